@@ -1,0 +1,89 @@
+#include "TestMessageThread.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <thread>
+
+namespace quivet::test
+{
+namespace
+{
+std::unique_ptr<std::thread> messageThread;
+juce::WaitableEvent started;
+} // namespace
+
+void TestMessageThread::start()
+{
+    if (messageThread != nullptr)
+        return;
+
+    messageThread = std::make_unique<std::thread> ([]
+    {
+        juce::initialiseJuce_GUI();
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        started.signal();
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        juce::shutdownJuce_GUI();
+    });
+    started.wait (-1);
+}
+
+void TestMessageThread::stop()
+{
+    if (messageThread == nullptr)
+        return;
+
+    juce::MessageManager::getInstance()->stopDispatchLoop();
+    messageThread->join();
+    messageThread.reset();
+}
+
+void runOnMessageThread (const std::function<void()>& fn)
+{
+    if (isMessageThread())
+    {
+        fn();
+        return;
+    }
+
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync ([&]
+    {
+        fn();
+        done.signal();
+    });
+    done.wait (-1);
+}
+
+void drainMessageThread()
+{
+    runOnMessageThread ([] {});
+}
+
+bool waitUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        if (! isMessageThread())
+            drainMessageThread();
+
+        if (predicate())
+            return true;
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+bool isMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+} // namespace quivet::test

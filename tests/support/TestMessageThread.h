@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace quivet::test
+{
+
+/** The tests' JUCE message thread: a thread of its own, separate from the thread the tests run
+    on, as in a Linux VST3 host where the host's thread is not JUCE's message thread.
+
+    Started by the tests' main() before any test and stopped after the last one. */
+class TestMessageThread
+{
+public:
+    static void start();
+    static void stop();
+};
+
+/** Runs fn on the message thread and waits for it to return. */
+void runOnMessageThread (const std::function<void()>& fn);
+
+/** Waits until every message posted before this call has been handled. */
+void drainMessageThread();
+
+/** Drains the message thread until the predicate holds or the time-out passes. The predicate
+    runs on the calling thread. Returns its last result. */
+bool waitUntil (const std::function<bool()>& predicate,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds (5000));
+
+/** True on the tests' message thread. */
+bool isMessageThread();
+
+} // namespace quivet::test

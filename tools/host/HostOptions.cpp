@@ -1,0 +1,171 @@
+#include "HostOptions.h"
+
+#include <cmath>
+
+std::optional<juce::AudioChannelSet> HostOptions::layoutFromName (const juce::String& name)
+{
+    const auto n = name.trim().toLowerCase();
+    if (n == "mono") return juce::AudioChannelSet::mono();
+    if (n == "stereo") return juce::AudioChannelSet::stereo();
+    if (n == "5.1") return juce::AudioChannelSet::create5point1();
+    if (n == "7.1") return juce::AudioChannelSet::create7point1();
+    if (n == "7.1.2") return juce::AudioChannelSet::create7point1point2();
+    if (n == "7.1.4") return juce::AudioChannelSet::create7point1point4();
+    if (n == "7.0") return juce::AudioChannelSet::create7point0();
+    if (n == "quad") return juce::AudioChannelSet::quadraphonic();
+    if (n == "lcr") return juce::AudioChannelSet::createLCR();
+    if (n == "disabled") return juce::AudioChannelSet::disabled();
+    if (n.startsWith ("discrete:"))
+        return juce::AudioChannelSet::discreteChannels (n.fromFirstOccurrenceOf (":", false, false).getIntValue());
+    return std::nullopt;
+}
+
+juce::String HostOptions::nameOfLayout (const juce::AudioChannelSet& set)
+{
+    if (set.isDisabled())
+        return "disabled";
+    return set.getDescription() + " (" + juce::String (set.size()) + " ch)";
+}
+
+juce::String HostOptions::usage()
+{
+    return "usage:\n"
+           "  quivet-host info <module.vst3>\n"
+           "  quivet-host render <module.vst3> [options]\n"
+           "options:\n"
+           "  --rate <Hz>                sample rate (48000)\n"
+           "  --block <samples>          maximum block size (512)\n"
+           "  --block-pattern <a,b,...>  sizes of the blocks processed, cycled\n"
+           "  --layout <in>:<out>        mono, stereo, 5.1, 7.1, 7.1.2, 7.1.4, 7.0, quad, lcr, discrete:N\n"
+           "  --bpm <value|none>         play-head tempo (120)\n"
+           "  --time-signature <n/d|none> play-head time signature (4/4)\n"
+           "  --no-playhead              give the plug-in no play head at all\n"
+           "  --in <file.wav>            input file (else --signal)\n"
+           "  --signal <name>            impulse, sine:<Hz>, noise, silence, demo (impulse)\n"
+           "  --seconds <s>              length of the generated signal (3)\n"
+           "  --gain-db <dB>             level of the generated signal (0)\n"
+           "  --out <file.wav>           write the output, 32-bit float\n"
+           "  --load-state <file>        restore this state block before rendering\n"
+           "  --save-state <file>        write the state block after rendering\n"
+           "  --param <id>=<0..1>        set a parameter (normalised), repeatable\n"
+           "  --bypass                   process as bypassed\n"
+           "  --peaks <level>            print every output sample above the level\n"
+           "  --settle-ms <ms>           message-loop time after loading (200)\n";
+}
+
+bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::String& error)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.isEmpty())
+    {
+        options.command = "help";
+        return true;
+    }
+
+    options.command = args[0];
+    if (options.command == "help" || options.command == "--help")
+    {
+        options.command = "help";
+        return true;
+    }
+
+    if (args.size() < 2)
+    {
+        error = "missing module path";
+        return false;
+    }
+    options.module = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto next = [&]() -> juce::String
+        {
+            if (i + 1 >= args.size())
+            {
+                error = "missing value after " + arg;
+                return {};
+            }
+            return args[++i];
+        };
+        auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (next()); };
+
+        if (arg == "--rate") options.sampleRate = next().getDoubleValue();
+        else if (arg == "--block") options.blockSize = next().getIntValue();
+        else if (arg == "--block-pattern")
+        {
+            for (auto& token : juce::StringArray::fromTokens (next(), ",", {}))
+                options.blockPattern.push_back (token.getIntValue());
+        }
+        else if (arg == "--layout")
+        {
+            const auto value = next();
+            const auto in = layoutFromName (value.upToFirstOccurrenceOf (":", false, false));
+            const auto out = layoutFromName (value.fromFirstOccurrenceOf (":", false, false));
+            if (! in || ! out)
+            {
+                error = "unknown layout " + value;
+                return false;
+            }
+            options.inputLayout = *in;
+            options.outputLayout = *out;
+            options.layoutGiven = true;
+        }
+        else if (arg == "--bpm")
+        {
+            const auto value = next();
+            if (value == "none") options.bpm.reset();
+            else options.bpm = value.getDoubleValue();
+        }
+        else if (arg == "--time-signature")
+        {
+            const auto value = next();
+            if (value == "none") options.timeSignature.reset();
+            else options.timeSignature = std::make_pair (value.upToFirstOccurrenceOf ("/", false, false).getIntValue(),
+                                                         value.fromFirstOccurrenceOf ("/", false, false).getIntValue());
+        }
+        else if (arg == "--no-playhead") options.noPlayHead = true;
+        else if (arg == "--in") options.inputWav = file();
+        else if (arg == "--signal") options.signal = next();
+        else if (arg == "--seconds") options.seconds = next().getDoubleValue();
+        else if (arg == "--gain-db") options.gainDb = next().getDoubleValue();
+        else if (arg == "--out") options.outputWav = file();
+        else if (arg == "--load-state") options.loadState = file();
+        else if (arg == "--save-state") options.saveState = file();
+        else if (arg == "--param")
+        {
+            const auto value = next();
+            options.parameters.emplace_back (value.upToFirstOccurrenceOf ("=", false, false),
+                                             value.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+        }
+        else if (arg == "--bypass") options.bypass = true;
+        else if (arg == "--peaks") options.printPeaksAbove = next().getFloatValue();
+        else if (arg == "--settle-ms") options.settleMs = next().getIntValue();
+        else
+        {
+            error = "unknown option " + arg;
+            return false;
+        }
+
+        if (error.isNotEmpty())
+            return false;
+    }
+
+    if (! (options.sampleRate > 0.0 && std::isfinite (options.sampleRate)) || options.blockSize <= 0)
+    {
+        error = "sample rate and block size must be positive";
+        return false;
+    }
+    for (auto size : options.blockPattern)
+    {
+        if (size <= 0 || size > options.blockSize)
+        {
+            error = "block pattern sizes must lie in 1.." + juce::String (options.blockSize);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** The command line of quivet-host. */
+struct HostOptions
+{
+    juce::String command;
+    juce::File module;
+
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    /** Blocks handed to the plug-in cycle through these sizes (each at most blockSize);
+        empty: always blockSize. */
+    std::vector<int> blockPattern;
+
+    juce::AudioChannelSet inputLayout = juce::AudioChannelSet::stereo();
+    juce::AudioChannelSet outputLayout = juce::AudioChannelSet::stereo();
+    bool layoutGiven = false;
+
+    /** Play head: tempo and time signature; absent values are not reported to the plug-in. */
+    std::optional<double> bpm = 120.0;
+    std::optional<std::pair<int, int>> timeSignature = std::make_pair (4, 4);
+    bool noPlayHead = false;
+
+    juce::File inputWav;
+    juce::String signal = "impulse"; ///< impulse, sine:<Hz>, noise, silence, demo
+    double seconds = 3.0;
+    double gainDb = 0.0;
+
+    juce::File outputWav;
+    juce::File loadState, saveState;
+    std::vector<std::pair<juce::String, float>> parameters; ///< id -> normalised value
+
+    bool bypass = false;
+    /** Print the sample index and value of every sample above this absolute level. */
+    std::optional<float> printPeaksAbove;
+    /** Let the message loop run this long after loading, so deferred work in the plug-in runs. */
+    int settleMs = 200;
+
+    static bool parse (int argc, char* argv[], HostOptions& options, juce::String& error);
+    static juce::String usage();
+    static std::optional<juce::AudioChannelSet> layoutFromName (const juce::String& name);
+    static juce::String nameOfLayout (const juce::AudioChannelSet& set);
+};
