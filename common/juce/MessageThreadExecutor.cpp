@@ -30,10 +30,11 @@ MessageThreadExecutor::MessageThreadExecutor()
 
 MessageThreadExecutor::~MessageThreadExecutor()
 {
+    // Stop further callables first, then wait for one that may be running right now.
+    state->alive = false;
     std::vector<std::function<void()>> dropped;
     {
         const std::lock_guard<std::recursive_mutex> running (state->runMutex);
-        state->alive = false;
         const std::lock_guard<std::mutex> lock (state->queueMutex);
         dropped.swap (state->queue);
     }
