@@ -12,6 +12,7 @@ packages=(
     librubberband-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth matchbox-window-manager
+    ardour
 )
 
 missing=()

@@ -1,0 +1,44 @@
+#include "HostProcess.h"
+
+namespace quivet::test
+{
+
+juce::File builtModule()
+{
+#ifdef QUIVET_MODULE_BINARY
+    return juce::File (QUIVET_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+#else
+    return {};
+#endif
+}
+
+ProcessResult runProcess (const juce::StringArray& command, int timeoutMs)
+{
+    ProcessResult result;
+    juce::ChildProcess process;
+    result.started = process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    if (! result.started)
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    result.finished = process.waitForProcessToFinish (timeoutMs);
+    if (! result.finished)
+        process.kill();
+    else
+        result.exitCode = process.getExitCode();
+    return result;
+}
+
+ProcessResult runHost (const juce::StringArray& arguments, int timeoutMs)
+{
+#ifdef QUIVET_HOST_PATH
+    juce::StringArray command { QUIVET_HOST_PATH };
+    command.addArray (arguments);
+    return runProcess (command, timeoutMs);
+#else
+    juce::ignoreUnused (arguments, timeoutMs);
+    return {};
+#endif
+}
+
+} // namespace quivet::test

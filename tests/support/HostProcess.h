@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quivet::test
+{
+
+/** The built module's bundle folder ("Quivet Delay.vst3"). */
+juce::File builtModule();
+
+/** What a child process printed, and how it ended. */
+struct ProcessResult
+{
+    bool started = false;
+    bool finished = false;
+    juce::uint32 exitCode = 0;
+    juce::String output;
+
+    bool ok() const { return started && finished && exitCode == 0; }
+};
+
+/** Runs a command line (each argument one array entry) and collects its output. */
+ProcessResult runProcess (const juce::StringArray& command, int timeoutMs = 120000);
+
+/** Runs the command-line host with the given arguments. */
+ProcessResult runHost (const juce::StringArray& arguments, int timeoutMs = 120000);
+
+} // namespace quivet::test
