@@ -35,7 +35,9 @@ void TestMessageThread::stop()
     if (messageThread == nullptr)
         return;
 
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    // Asked from the message thread itself: it deletes the message manager as soon as the loop
+    // ends, so no other thread may still be inside the manager then.
+    juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     messageThread->join();
     messageThread.reset();
 }
