@@ -42,15 +42,14 @@ class MessageThreadGate
 public:
     MessageThreadGate()
     {
-        juce::MessageManager::callAsync ([this] { released.wait (-1); });
+        juce::MessageManager::callAsync ([event = released] { event->wait (-1); });
     }
 
-    ~MessageThreadGate() { release(); }
-
-    void release() { released.signal(); }
+    ~MessageThreadGate() { released->signal(); }
 
 private:
-    juce::WaitableEvent released { true };
+    // Shared with the waiting call, which may still be leaving wait() when the gate goes.
+    std::shared_ptr<juce::WaitableEvent> released = std::make_shared<juce::WaitableEvent> (true);
 };
 
 } // namespace

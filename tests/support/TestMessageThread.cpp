@@ -35,7 +35,10 @@ void TestMessageThread::stop()
     if (messageThread == nullptr)
         return;
 
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    // Stopped from the message thread itself: stopDispatchLoop writes to the message manager
+    // after posting the quit message, which the message thread may already be handling (and
+    // then deleting the manager) when called from here.
+    juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     messageThread->join();
     messageThread.reset();
 }
