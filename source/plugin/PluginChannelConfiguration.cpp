@@ -1,0 +1,296 @@
+#include "PluginChannelConfiguration.h"
+
+#include "common/juce/logging/Logging.h"
+
+namespace
+{
+
+bool contains (const juce::Array<juce::AudioChannelSet>& sets, const juce::AudioChannelSet& set)
+{
+    return sets.contains (set);
+}
+
+/** An automatic output counts as no channels, so it is raised to the input as well. */
+zorv::ChannelConfiguration withOutputAtLeastInput (zorv::ChannelConfiguration configuration)
+{
+    if (configuration.input.size() > configuration.output.size())
+        configuration.output = configuration.input;
+    return configuration;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void PluginChannelConfiguration::Subscriber::subscribe (PluginChannelConfiguration& newConfiguration)
+{
+    subscription = {};
+    subscription = newConfiguration.subscribers.add (this);
+    configuration = &newConfiguration;
+
+    preferredChannelConfigurationChanged (newConfiguration.getPreferredChannelConfiguration());
+    channelConfigurationChanged (newConfiguration.getRunningChannelConfiguration());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const juce::Array<juce::AudioChannelSet>& PluginChannelConfiguration::getSupportedInputChannelSets()
+{
+    static const juce::Array<juce::AudioChannelSet> sets { juce::AudioChannelSet::mono(),
+                                                           juce::AudioChannelSet::stereo() };
+    return sets;
+}
+
+const juce::Array<juce::AudioChannelSet>& PluginChannelConfiguration::getSupportedOutputChannelSets()
+{
+    static const juce::Array<juce::AudioChannelSet> sets { juce::AudioChannelSet::mono(),
+                                                           juce::AudioChannelSet::stereo(),
+                                                           juce::AudioChannelSet::create5point1(),
+                                                           juce::AudioChannelSet::create7point1point2(),
+                                                           juce::AudioChannelSet::create7point1point4() };
+    return sets;
+}
+
+juce::AudioChannelSet PluginChannelConfiguration::upgradeChannelSet (const juce::AudioChannelSet& set)
+{
+    if (set.isDisabled() || ! set.isDiscreteLayout())
+        return set;
+
+    switch (set.size())
+    {
+        case 1:  return juce::AudioChannelSet::mono();
+        case 2:  return juce::AudioChannelSet::stereo();
+        case 6:  return juce::AudioChannelSet::create5point1();
+        case 10: return juce::AudioChannelSet::create7point1point2();
+        case 12: return juce::AudioChannelSet::create7point1point4();
+        default: return set;
+    }
+}
+
+bool PluginChannelConfiguration::isSupported (const zorv::ChannelConfiguration& configuration)
+{
+    const auto& [in, out] = configuration;
+
+    if (in == out && in.size() > 2)
+        return true;
+
+    return (in.isDisabled() || contains (getSupportedInputChannelSets(), in))
+        && (out.isDisabled() || contains (getSupportedOutputChannelSets(), out));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool PluginChannelConfiguration::setPluginChannelConfiguration (zorv::ChannelConfiguration configuration)
+{
+    SPDLOG_INFO ("Plugin channel configuration attempting to be set to: {} -> {}",
+                 configuration.input.getDescription(), configuration.output.getDescription());
+
+    const zorv::ChannelConfiguration upgraded { upgradeChannelSet (configuration.input),
+                                                upgradeChannelSet (configuration.output) };
+    if (upgraded != configuration)
+    {
+        configuration = upgraded;
+        SPDLOG_INFO ("Upgraded plugin channel configuration to: {} -> {}",
+                     configuration.input.getDescription(), configuration.output.getDescription());
+    }
+
+    const auto& [in, out] = configuration;
+
+    if (in.size() > out.size())
+    {
+        SPDLOG_WARN ("Downmixing is not supported");
+        return false;
+    }
+
+    if (! isSupported (configuration))
+    {
+        if (! in.isDisabled() && ! contains (getSupportedInputChannelSets(), in))
+            SPDLOG_WARN ("Input channel set not supported: {}", in.getDescription());
+        else
+            SPDLOG_WARN ("Output channel set not supported: {}", out.getDescription());
+        return false;
+    }
+
+    if (configuration == pluginConfiguration)
+        return false;
+
+    pluginConfiguration = configuration;
+
+    // Views listing the available sets depend on the host's sets.
+    notifyPreferredChanged();
+
+    SPDLOG_INFO ("Plugin channel configuration set to: {} -> {}", in.getDescription(), out.getDescription());
+
+    // The host is preparing the processor anyway: no re-preparation here.
+    updateRunningChannelConfiguration (false);
+    return true;
+}
+
+bool PluginChannelConfiguration::setPreferredChannelConfiguration (zorv::ChannelConfiguration configuration)
+{
+    configuration = withOutputAtLeastInput (std::move (configuration));
+
+    if (! isSupported (configuration))
+        return false;
+
+    auto& [in, out] = configuration;
+
+    if (in.isDisabled() && ! out.isDisabled() && out.size() < pluginConfiguration.input.size())
+        out = pluginConfiguration.input;
+
+    if (configuration == preferredConfiguration)
+        return false;
+
+    preferredConfiguration = configuration;
+    notifyPreferredChanged();
+
+    SPDLOG_INFO ("Preferred channel configuration set to: {} -> {}",
+                 getChannelSetName (preferredConfiguration.input, true),
+                 getChannelSetName (preferredConfiguration.output, false));
+
+    updateRunningChannelConfiguration (true);
+    return true;
+}
+
+bool PluginChannelConfiguration::setPreferredChannelSet (const juce::AudioChannelSet& set, bool isInput)
+{
+    auto configuration = preferredConfiguration;
+    (isInput ? configuration.input : configuration.output) = set;
+    return setPreferredChannelConfiguration (std::move (configuration));
+}
+
+void PluginChannelConfiguration::updateRunningChannelConfiguration (bool callCallback)
+{
+    auto running = pluginConfiguration;
+    const auto& preferred = preferredConfiguration;
+
+    if (! preferred.input.isDisabled() && preferred.input.size() <= pluginConfiguration.input.size())
+        running.input = preferred.input;
+
+    if (! preferred.output.isDisabled() && preferred.output.size() <= pluginConfiguration.output.size())
+        running.output = preferred.output;
+
+    // A preferred output chosen while the host's input was narrower may now be narrower than the
+    // input. The engine cannot downmix and would go silent, dry signal included: keep the host's
+    // output, which is never narrower than its input, until the user chooses again.
+    const bool narrowerOutput = running.input.size() > running.output.size();
+    if (narrowerOutput)
+        running.output = pluginConfiguration.output;
+
+    if (running == runningConfiguration)
+        return;
+
+    if (narrowerOutput)
+        SPDLOG_WARN ("Preferred output channel set {} is narrower than the input {}, running with the host's output {}",
+                     preferred.output.getDescription(), running.input.getDescription(), running.output.getDescription());
+
+    storeRunningConfiguration (running, callCallback);
+
+    subscribers.notify ([this] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (runningConfiguration); },
+                        zorv::CallbackStrategy::sync);
+
+    SPDLOG_INFO ("Running channel configuration set to: {} -> {}",
+                 runningConfiguration.input.getDescription(), runningConfiguration.output.getDescription());
+}
+
+void PluginChannelConfiguration::storeRunningConfiguration (const zorv::ChannelConfiguration& running, bool callCallback)
+{
+    const auto work = [this, &running, callCallback]
+    {
+        runningConfiguration = running;
+
+        if (callCallback && runningChangedCallback)
+            runningChangedCallback();
+    };
+
+    if (runningGuard)
+        runningGuard (work);
+    else
+        work();
+}
+
+void PluginChannelConfiguration::setRunningConfigurationChangedCallback (std::function<void()> callback)
+{
+    runningChangedCallback = std::move (callback);
+}
+
+void PluginChannelConfiguration::setRunningConfigurationGuard (RunningConfigurationGuard guard)
+{
+    runningGuard = std::move (guard);
+}
+
+void PluginChannelConfiguration::notifyPreferredChanged()
+{
+    subscribers.notify ([this] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (preferredConfiguration); },
+                        zorv::CallbackStrategy::sync);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+juce::Array<juce::AudioChannelSet> PluginChannelConfiguration::getAvailableInputChannelSets() const
+{
+    juce::Array<juce::AudioChannelSet> available;
+    for (const auto& set : getSupportedInputChannelSets())
+        if (set.size() <= pluginConfiguration.input.size())
+            available.add (set);
+    return available;
+}
+
+juce::Array<juce::AudioChannelSet> PluginChannelConfiguration::getAvailableOutputChannelSets() const
+{
+    const auto& hostInput = pluginConfiguration.input;
+    const auto& preferredInput = preferredConfiguration.input;
+
+    juce::Array<juce::AudioChannelSet> available;
+    for (const auto& set : getSupportedOutputChannelSets())
+    {
+        if (set.size() > pluginConfiguration.output.size() || set.size() < preferredInput.size())
+            continue;
+        if (preferredInput.isDisabled() && ! hostInput.isDisabled() && set.size() < hostInput.size())
+            continue;
+        available.add (set);
+    }
+    return available;
+}
+
+juce::String PluginChannelConfiguration::getChannelSetName (const juce::AudioChannelSet& set, bool isInput) const
+{
+    if (set.isDisabled())
+    {
+        const auto& hostSet = isInput ? pluginConfiguration.input : pluginConfiguration.output;
+        return "Auto (" + juce::String (hostSet.size()) + " ch)";
+    }
+    return set.getDescription();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<flat::PluginChannelConfigurationT> PluginChannelConfiguration::toFlat() const
+{
+    auto saved = std::make_unique<flat::PluginChannelConfigurationT>();
+    saved->inputChannelSet = preferredConfiguration.input.getSpeakerArrangementAsString().toStdString();
+    saved->outputChannelSet = preferredConfiguration.output.getSpeakerArrangementAsString().toStdString();
+    return saved;
+}
+
+void PluginChannelConfiguration::fromFlat (const flat::PluginChannelConfigurationT& saved)
+{
+    const zorv::ChannelConfiguration restored {
+        juce::AudioChannelSet::fromAbbreviatedString (juce::String::fromUTF8 (saved.inputChannelSet.c_str())),
+        juce::AudioChannelSet::fromAbbreviatedString (juce::String::fromUTF8 (saved.outputChannelSet.c_str()))
+    };
+
+    // The channel popup offers only supported sets, so a saved pair holding anything else (even an
+    // identical multichannel pair, which would pass the host's check) is damaged: mixed with the
+    // host's sets it could make a running pair the engine cannot render.
+    const bool isPreferable = (restored.input.isDisabled() || contains (getSupportedInputChannelSets(), restored.input))
+                           && (restored.output.isDisabled() || contains (getSupportedOutputChannelSets(), restored.output));
+    if (! isPreferable)
+    {
+        SPDLOG_WARN ("Saved preferred channel configuration not supported, keeping the current one: {} -> {}",
+                     restored.input.getDescription(), restored.output.getDescription());
+        return;
+    }
+
+    setPreferredChannelConfiguration (restored);
+}
