@@ -12,6 +12,7 @@ namespace
 {
 std::unique_ptr<std::thread> messageThread;
 juce::WaitableEvent started;
+juce::WaitableEvent stopPosted;
 } // namespace
 
 void TestMessageThread::start()
@@ -25,6 +26,7 @@ void TestMessageThread::start()
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         started.signal();
         juce::MessageManager::getInstance()->runDispatchLoop();
+        stopPosted.wait (-1);
         juce::shutdownJuce_GUI();
     });
     started.wait (-1);
@@ -35,7 +37,10 @@ void TestMessageThread::stop()
     if (messageThread == nullptr)
         return;
 
+    // The message manager is deleted only once posting the stop has returned here: posting
+    // from another thread still touches the message queue after the message is on its way.
     juce::MessageManager::getInstance()->stopDispatchLoop();
+    stopPosted.signal();
     messageThread->join();
     messageThread.reset();
 }
