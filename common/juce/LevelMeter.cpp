@@ -391,6 +391,11 @@ struct LevelMeter::SharedTimer::Deleter
     void operator() (SharedTimer* timer) const
     {
         timer->stopTimer();
+        if (isOnMessageThread() && ! timer->draining)
+        {
+            delete timer;
+            return;
+        }
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
             && juce::MessageManager::callAsync ([timer] { delete timer; }))
             return;
@@ -450,6 +455,7 @@ void LevelMeter::SharedTimer::timerCallback()
     }
 
     // By index: a meter may join or leave from inside a tick on this thread.
+    const juce::ScopedValueSetter<bool> inTick (draining, true);
     const auto& entries = meters.getEntries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (auto* meter = entries[i].subscriber)

@@ -229,6 +229,7 @@ public:
         // thread may add or remove meters from inside a tick.
         juce::CriticalSection listLock;
         tovk::SubscriberList<LevelMeter> meters;
+        bool draining = false; // message thread: true while a tick drains the meters
     };
 
     //==========================================================================================

@@ -374,6 +374,8 @@ void MonoStereoPanner::process (const Block& input, Block& output)
 {
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     const auto numOutputs = std::min<size_t> (output.getNumChannels(), 2);
+    if (numOutputs == 0)
+        return;
     pan.process (ConstBlock (input.getSubBlock (0, numSamples)),
                  output.getSubBlock (0, numSamples).getSubsetChannelBlock (0, numOutputs));
 }
