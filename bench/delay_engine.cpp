@@ -1,0 +1,219 @@
+// Cost of the delay engine: one block through DelayLineList::process for 1 to 64 delay points,
+// stereo into stereo and stereo into 7.1.4, pitch off and on, in 512- and 64-sample blocks at
+// 48 kHz; the points spread over 10 s with moving controls, filters and panning on, as a busy
+// session has them. Counters:
+//   core_percent   share of one core the block takes in real time (CPU time / block duration);
+//   per_point_pct  the same per point;
+//   delay_MB_per_point, pitch_MB_per_point  memory a point holds (delay memory from its rings,
+//                  the pitch shifter from the heap growth while it is prepared).
+// A plain chain of the JUCE blocks (delay line, gain, two state-variable filters) runs as a
+// reference in plainJuceChain.
+#include "source/dsp/DelayLineList.h"
+#include "source/plugin/MainParameter.h"
+#include "source/plugin/PluginContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <memory>
+
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+constexpr double sampleRate = 48000.0;
+
+std::size_t heapInUse()
+{
+#if defined(__GLIBC__)
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// The global parameters with the processor's kinds and defaults; callbacks are left out (the
+// benchmark applies changes itself).
+class BenchContext : public PluginContext
+{
+public:
+    BenchContext()
+    {
+        struct Definition { flat::ParameterType type; float defaultValue; bool inverted; };
+        static const Definition definitions[] = {
+            { flat::ParameterType_Volume, 0.0f, false }, { flat::ParameterType_Center, 50.0f, false },
+            { flat::ParameterType_LFE, 0.0f, false }, { flat::ParameterType_Pan, 0.0f, true },
+            { flat::ParameterType_FrontRear, 0.0f, false }, { flat::ParameterType_TopBottom, 0.0f, false },
+            { flat::ParameterType_HiPass, 0.0f, false }, { flat::ParameterType_LowPass, 20000.0f, false },
+            { flat::ParameterType_Pitch, 0.0f, false }, { flat::ParameterType_VolumeEnabled, 1.0f, false },
+            { flat::ParameterType_PanEnabled, 1.0f, false }, { flat::ParameterType_HiPassLowPassEnabled, 1.0f, false },
+            { flat::ParameterType_PitchEnabled, 0.0f, false }, { flat::ParameterType_DryWet, 50.0f, false },
+        };
+        for (const auto& d : definitions)
+        {
+            auto* p = parameters.add (std::make_unique<MainParameter> (d.type, TypedParameter::getDefaultRange (d.type),
+                                                                       d.defaultValue, d.inverted, 1, MainParameter::OnChange {}));
+            pointers.add (p);
+        }
+    }
+
+    DelayLineList& getDelayLineList() override { return list; }
+    const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override { return pointers; }
+    SettingsValues& getSettingsValues() override { std::abort(); }
+    juce::ApplicationCommandManager& getCommandManager() override { std::abort(); }
+    LevelMeter& getLevelMeter() override { std::abort(); }
+    StartupOptions& getStartupOptions() override { std::abort(); }
+    PluginChannelConfiguration& getPluginChannelConfiguration() override { std::abort(); }
+
+    MainParameter& parameter (flat::ParameterType type)
+    {
+        for (auto* p : parameters)
+            if (p->getType() == type)
+                return *p;
+        std::abort();
+    }
+
+    void setGlobal (flat::ParameterType type, float realValue)
+    {
+        auto& p = parameter (type);
+        p.setValue (p.convertTo0to1 (realValue));
+        list.notifyUpdatedMainParameter (p);
+    }
+
+    DelayLineList list { *this };
+
+private:
+    juce::OwnedArray<MainParameter> parameters;
+    juce::Array<juce::AudioProcessorParameter*> pointers;
+};
+
+void runEngine (benchmark::State& state, const Set& out, bool pitch)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto numPoints = (int) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const Set in = Set::stereo();
+
+    BenchContext context;
+    auto& list = context.list;
+    list.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) out.size() }, { in, out });
+
+    const auto heapBefore = heapInUse();
+    for (int i = 0; i < numPoints; ++i)
+        list.createDelayLine (flat::ParameterType_Pan, 0.05 + 4.95 * i / numPoints, (float) i / (float) numPoints);
+    const auto heapPerPoint = (double) (heapInUse() - heapBefore) / numPoints;
+
+    // Filters that do something, pitch as asked (+7 semitones), positional controls away from 0.
+    for (const auto id : list.getIds())
+    {
+        list.setTextValue (id, flat::ParameterType_HiPass, "80", false);
+        list.setTextValue (id, flat::ParameterType_LowPass, "8000", false);
+        list.setTextValue (id, flat::ParameterType_FrontRear, "30", false);
+        list.setTextValue (id, flat::ParameterType_TopBottom, "20", false);
+        list.setTextValue (id, flat::ParameterType_Center, "40", false);
+        list.setTextValue (id, flat::ParameterType_Pitch, "7", false);
+    }
+    const auto heapBeforePitch = heapInUse();
+    context.setGlobal (flat::ParameterType_PitchEnabled, pitch ? 1.0f : 0.0f);
+    benchmark::DoNotOptimize (heapBeforePitch);
+
+    auto* line = list.getDelayLine (list.getIds().front());
+    const auto delayBytes = (double) line->getDelayMemoryBytes();
+
+    // Noise in the input channels; the copy into the bus each block is part of the figure (the
+    // processor hands over its own buffer).
+    juce::AudioBuffer<float> input (out.size(), blockSize), bus (out.size(), blockSize);
+    input.clear();
+    juce::Random random (1);
+    for (int c = 0; c < in.size(); ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    const juce::AudioPlayHead::TimeSignature fourFour { 4, 4 };
+
+    for (auto _ : state)
+    {
+        bus.makeCopyOf (input, true);
+        auto block = juce::dsp::AudioBlock<float> (bus);
+        list.process (block, fourFour, 120.0);
+        benchmark::DoNotOptimize (bus.getReadPointer (0));
+    }
+
+    const auto blockSeconds = blockSize / sampleRate;
+    state.counters["core_percent"] = benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_point_pct"] = benchmark::Counter (blockSeconds * numPoints / 100.0,
+                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["delay_MB_per_point"] = delayBytes / 1.0e6;
+    state.counters["heap_MB_per_point"] = heapPerPoint / 1.0e6;
+
+    // Heap growth of one more point less its delay memory: the pitch shifter and the buffers.
+    state.counters["other_MB_per_point"] = (heapPerPoint - delayBytes) / 1.0e6;
+}
+
+void plainJuceChain (benchmark::State& state)
+{
+    // Delay line, gain (no ramp), high-pass and low-pass as a JUCE processor chain; one per
+    // point, no panner or meter.
+    const auto numPoints = (int) state.range (0);
+    constexpr int blockSize = 512;
+    using Chain = juce::dsp::ProcessorChain<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>,
+                                            juce::dsp::Gain<float>, juce::dsp::StateVariableTPTFilter<float>,
+                                            juce::dsp::StateVariableTPTFilter<float>>;
+    std::vector<std::unique_ptr<Chain>> chains;
+    for (int i = 0; i < numPoints; ++i)
+    {
+        auto chain = std::make_unique<Chain>();
+        chain->get<0>().setMaximumDelayInSamples (480000);
+        chain->prepare ({ sampleRate, blockSize, 2 });
+        chain->get<0>().setDelay (1000.0f + 7000.0f * i);
+        chain->get<1>().setRampDurationSeconds (0.0);
+        chain->get<1>().setGainLinear (0.5f);
+        chain->get<2>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        chain->get<2>().setCutoffFrequency (80.0f);
+        chain->get<3>().setCutoffFrequency (8000.0f);
+        chains.push_back (std::move (chain));
+    }
+
+    juce::AudioBuffer<float> input (2, blockSize), scratch (2, blockSize);
+    juce::Random random (1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+    for (auto _ : state)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        for (auto& chain : chains)
+        {
+            auto in = juce::dsp::AudioBlock<float> (input);
+            auto out = juce::dsp::AudioBlock<float> (scratch);
+            out.copyFrom (in);
+            chain->process (juce::dsp::ProcessContextReplacing<float> (out));
+        }
+        benchmark::DoNotOptimize (scratch.getReadPointer (0));
+    }
+    const auto blockSeconds = blockSize / sampleRate;
+    state.counters["core_percent"] = benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_point_pct"] = benchmark::Counter (blockSeconds * numPoints / 100.0,
+                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void pointCounts (benchmark::internal::Benchmark* b)
+{
+    for (const auto blockSize : { 512, 64 })
+        for (const auto points : { 1, 4, 16, 64 })
+            b->Args ({ points, blockSize });
+    b->ArgNames ({ "points", "block" })->Unit (benchmark::kMicrosecond);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (runEngine, stereo_to_stereo_pitch_off, Set::stereo(), false)->Apply (pointCounts);
+BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_off, Set::create7point1point4(), false)->Apply (pointCounts);
+BENCHMARK (plainJuceChain)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "HighLowPassFilter.h"
+#include "LinearDelay.h"
+
+#include "common/juce/ChannelConfiguration.h"
+#include "common/juce/LevelMeter.h"
+#include "common/juce/Subscription.h"
+#include "common/juce/SurroundPanner.h"
+
+#include "PluginState_generated.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TypedParameter;
+
+/** One delay point: the input delayed by the point's position on the timeline (bars, turned
+    into time through the tempo and the time signature, at most 10 s), through its gain,
+    high-pass and low-pass filters and, when enabled, a pitch shift, then placed in the output
+    layout by a surround panner and metered.
+
+    Its control values are derived from the global parameters and the point's own offsets
+    (`MainAndGridParameter`) and kept in atomics: the message thread writes them, the audio
+    thread reads each once per block.
+
+    Life: construct (message thread) -> prepare (allocates: 10 s of delay memory per input
+    channel and the buffers; never while the point is processed) -> process / addOutputTo /
+    reset (audio thread, under the owning list's lock; allocate nothing) -> destroy.
+*/
+class DelayLine
+{
+public:
+    /** Binds one global parameter to this point: the point's value is the global parameter's
+        range value of (global normalised value + the point's offset), clamped, mapped and
+        snapped. */
+    struct MainAndGridParameter
+    {
+        MainAndGridParameter (TypedParameter* mainParameter, flat::ParameterType parameterType,
+                              std::function<void (const MainAndGridParameter&)> applyFunction);
+        /** Copies the offset's current value (the vector of bindings needs it). */
+        MainAndGridParameter (const MainAndGridParameter& other);
+        MainAndGridParameter& operator= (const MainAndGridParameter&) = delete;
+
+        /** The effective value in the parameter's own units; 0 without a global parameter. */
+        float getValue() const;
+
+        TypedParameter* main = nullptr;    ///< not owned; null when the list had none of the type
+        flat::ParameterType type;
+        std::atomic<float> gridValue { 0.0f }; ///< normalised offset; message thread writes, state writer reads
+        bool inverted = false;             ///< the row is drawn upside down (Pan)
+        std::function<void (const MainAndGridParameter&)> apply; ///< writes the effective value into the voice
+    };
+
+    /** The point's position and offsets, copied out in one go (what its saved form holds). */
+    struct Offsets
+    {
+        double positionBars = 0.0;
+        std::array<float, 13> gridValues {};
+    };
+
+    /** A copy of the control values the audio thread reads. */
+    struct ControlValues
+    {
+        float volumeDb, pan, topBottom, frontRear, centre, lfeDb, hiPassHz, lowPassHz, pitchSemitones;
+        bool volumeEnabled, panEnabled, filtersEnabled, pitchEnabled;
+    };
+
+    static constexpr double maximumDelayMs = 10000.0;
+    static constexpr float silenceDb = -100.0f;
+    static constexpr std::size_t numBindings = 13;
+
+    /** The bound kinds, in binding order (also the order of the saved records). */
+    static const std::array<flat::ParameterType, numBindings>& getBindingTypes();
+
+    /** parameters: the processor's parameter list; the first `TypedParameter` of each bound
+        kind becomes that binding's global parameter. */
+    explicit DelayLine (const juce::Array<juce::AudioProcessorParameter*>& parameters);
+    DelayLine (const juce::Array<juce::AudioProcessorParameter*>& parameters, double positionBars);
+    ~DelayLine();
+
+    DelayLine (const DelayLine&) = delete;
+    DelayLine& operator= (const DelayLine&) = delete;
+
+    //==========================================================================================
+    /** Sizes everything for the configuration's input and output. Not real-time safe. A sample
+        rate or block size that is not usable is logged and leaves the point silent. */
+    void prepare (double sampleRate, int maximumBlockSize, const zorv::ChannelConfiguration& configuration);
+
+    /** Renders one block from the first input-channel-count channels of input into the output
+        buffer. Audio thread; reads each control value once; allocates nothing. Blocks longer
+        than the prepared maximum render only their first maximum-block-size samples. */
+    void process (const juce::dsp::AudioBlock<float>& input,
+                  const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm);
+
+    /** Adds the last rendered output to the bus's channels (as many as both have). Audio thread. */
+    void addOutputTo (juce::dsp::AudioBlock<float>& bus) const noexcept;
+
+    /** Forgets all audio history (delay memory, filters, panner, pitch shifter). Audio thread. */
+    void reset();
+
+    /** Samples: the pitch shifter's latency while pitch is enabled, else 0. Any thread. */
+    int getLatencySamples() const noexcept;
+
+    //==========================================================================================
+    /** Bars; one atomic each. A position that is not a finite number is refused (logged). */
+    double getPosition() const noexcept { return positionBars.load(); }
+    void setPosition (double bars);
+
+    int getId() const noexcept { return id; }
+
+    /** Message thread. */
+    [[nodiscard]] tovk::Subscription subscribeToLevelMeter (LevelMeter::Subscriber& subscriber);
+
+    /** ms = bars x numerator x (4 / denominator) x (60000 / bpm); 0 for 0 bars or less. No
+        upper limit. */
+    static double barsToMilliseconds (const juce::AudioPlayHead::TimeSignature& timeSignature, double bars, double bpm);
+    static double millisecondsToBars (const juce::AudioPlayHead::TimeSignature& timeSignature, double milliseconds, double bpm);
+
+    /** The delay a block uses, in ms: barsToMilliseconds limited to 0..10000; a result that is
+        not a number (a tempo or time signature that gives none) counts as the limit, as a
+        tempo of 0 does. */
+    static double getDelayMilliseconds (const juce::AudioPlayHead::TimeSignature& timeSignature, double bars, double bpm);
+
+    //==========================================================================================
+    // Point values. Message thread; each changes one offset and writes the effective value.
+
+    /** The binding of a kind, or null (DryWet, unknown kinds). */
+    MainAndGridParameter* findParameter (flat::ParameterType type);
+    const MainAndGridParameter* findParameter (flat::ParameterType type) const;
+
+    /** Global normalised value + offset, not clamped (1 minus that for an inverted row); 0
+        without a binding. */
+    float getNormalisedValue (flat::ParameterType type) const;
+
+    /** v clamped to 0..1 becomes the point's normalised value. A value that is not a finite
+        number is refused (logged). */
+    void setNormalisedValue (flat::ParameterType type, float v);
+
+    void resetParameter (flat::ParameterType type);
+
+    /** Re-applies the binding of the parameter's kind (the global value changed). */
+    void updateParameter (const TypedParameter& parameter);
+
+    /** The effective value with one decimal; empty without a binding. */
+    juce::String getValueText (flat::ParameterType type) const;
+
+    /** The typed value becomes the effective value (limited to the range, snapped). A text
+        whose number is not finite is refused (logged), except "-inf" for decibels (silence). */
+    void setTextValue (flat::ParameterType type, const juce::String& text);
+
+    /** The offset a kind starts with and returns to on reset. */
+    float getInitialOffset (flat::ParameterType type) const;
+
+    //==========================================================================================
+    // Saved form.
+
+    std::unique_ptr<flat::DelayLineT> toFlat() const;
+    /** False, changing nothing, without a record. Non-finite positions and values are refused
+        one by one (logged); the rest is applied. */
+    bool fromFlat (const std::unique_ptr<flat::DelayLineT>& record);
+
+    Offsets getOffsets() const noexcept;
+    static std::unique_ptr<flat::DelayLineT> toFlat (const Offsets& offsets);
+
+    //==========================================================================================
+    // Inspection.
+
+    ControlValues getControlValues() const noexcept;
+    const zorv::ChannelConfiguration& getPreparedConfiguration() const noexcept { return preparedConfiguration; }
+    bool isPrepared() const noexcept { return prepared; }
+    /** The last rendered block (output channels x maximum block size). */
+    const juce::AudioBuffer<float>& getOutputBuffer() const noexcept { return outputBuffer; }
+    /** Bytes of delay memory held (input channels x (10 s + 1 sample) of floats). */
+    std::size_t getDelayMemoryBytes() const noexcept { return delayStage.getMemoryBytes(); }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+
+private:
+    void writeControlValue (const MainAndGridParameter& binding);
+    void apply (const MainAndGridParameter& binding);
+
+    const int id;
+    std::atomic<double> sampleRate { 48000.0 }; // written by prepare, read by any thread
+    std::atomic<double> positionBars { 0.0 };   // message thread writes, audio thread reads
+
+    // Control values: the bindings write them on the message thread, process reads each once.
+    std::atomic<float> volumeDb { 0.0f };
+    std::atomic<float> pan { 0.0f };
+    std::atomic<float> topBottom { 0.0f };
+    std::atomic<float> frontRear { 0.0f };
+    std::atomic<float> centre { 0.0f };
+    std::atomic<float> lfeDb { 0.0f };
+    std::atomic<float> hiPassHz { 0.0f };
+    std::atomic<float> lowPassHz { 20000.0f };
+    std::atomic<float> pitchSemitones { 0.0f };
+    std::atomic<bool> volumeEnabled { false };
+    std::atomic<bool> panEnabled { false };
+    std::atomic<bool> filtersEnabled { false };
+    std::atomic<bool> pitchEnabled { false };
+
+    // The processing stages, in signal order. The gain has no ramp (a change applies at once),
+    // so it is a plain multiplication.
+    LinearDelay delayStage;
+    HighLowPassFilter filterStage;
+
+    std::atomic<int> latencySamples { 0 }; // written by prepare, read by any thread
+
+    zorv::SurroundPanner panner;
+    LevelMeter meter;
+
+    juce::AudioBuffer<float> chainBuffer;  // input channels x maximum block size
+    juce::AudioBuffer<float> pitchBuffer;  // input channels x maximum block size
+    juce::AudioBuffer<float> outputBuffer; // output channels x maximum block size
+    int maximumBlockSize = 0;
+    int numInputChannels = 0;
+    int numOutputChannels = 0;
+    bool prepared = false;
+    zorv::ChannelConfiguration preparedConfiguration;
+
+    std::vector<MainAndGridParameter> bindings;
+
+    JUCE_LEAK_DETECTOR (DelayLine)
+};

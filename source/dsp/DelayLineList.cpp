@@ -1,0 +1,394 @@
+#include "DelayLineList.h"
+
+#include "source/plugin/MainParameter.h"
+#include "source/plugin/PluginContext.h"
+
+#include "common/juce/logging/Logging.h"
+
+#include <algorithm>
+
+//==============================================================================================
+void DelayLineList::Subscriber::subscribe (DelayLineList& list)
+{
+    subscription = {};
+    subscription = list.subscribers.add (this);
+
+    for (const auto& line : list.points)
+        onDelayLineUpdated (line->getId(), line.get());
+
+    for (auto* parameter : list.context.getParameters())
+        if (auto* main = dynamic_cast<MainParameter*> (parameter))
+            mainParameterUpdated (*main);
+}
+
+//==============================================================================================
+DelayLineList::DelayLineList (PluginContext& owner)
+    : context (owner)
+{
+}
+
+DelayLineList::~DelayLineList() = default;
+
+//==============================================================================================
+DelayLineList::Preparation DelayLineList::getPreparation() const
+{
+    const std::lock_guard lock (mutex);
+    return preparation;
+}
+
+void DelayLineList::addDelayLine (std::unique_ptr<DelayLine>&& line)
+{
+    if (line == nullptr)
+        return;
+
+    auto* added = line.get();
+    Points grown;
+    bool isOnlyPoint = false;
+    std::uint64_t preparedGeneration = 0;
+    bool hasPreparation = false;
+
+    for (;;)
+    {
+        // Prepare (allocate) while the audio thread runs on; a preparation of the list that
+        // slips in meanwhile makes this one stale, so it is done again.
+        const auto current = getPreparation();
+        if (current.isPrepared() && ! (hasPreparation && preparedGeneration == current.generation))
+            added->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
+        hasPreparation = true;
+        preparedGeneration = current.generation;
+
+        // Only this thread changes the array, so its size holds until the swap below.
+        grown.clear();
+        grown.reserve (points.size() + 1);
+
+        const std::lock_guard lock (mutex);
+        if (preparation.generation != preparedGeneration)
+            continue;
+
+        for (auto& existing : points)
+            grown.push_back (std::move (existing));
+        grown.push_back (std::move (line));
+        points.swap (grown);
+        isOnlyPoint = points.size() == 1;
+        break;
+    }
+
+    Points().swap (grown); // the old array's storage, freed outside the mutex
+
+    notify (added->getId(), added);
+
+    if (isOnlyPoint)
+        reportLatency (added->getLatencySamples());
+}
+
+void DelayLineList::createDelayLine (double positionBars)
+{
+    addDelayLine (std::make_unique<DelayLine> (context.getParameters(), positionBars));
+}
+
+void DelayLineList::createDelayLine (flat::ParameterType type, double positionBars, float normalisedValue)
+{
+    auto line = std::make_unique<DelayLine> (context.getParameters(), positionBars);
+    line->setNormalisedValue (type, normalisedValue);
+    addDelayLine (std::move (line));
+}
+
+int DelayLineList::duplicateDelayLine (int id)
+{
+    const auto* source = getDelayLine (id);
+    if (source == nullptr)
+        return -1;
+
+    // Through the saved form: the copy gets the position and every offset, and a new id.
+    auto copy = std::make_unique<DelayLine> (context.getParameters());
+    copy->fromFlat (source->toFlat());
+    const auto copyId = copy->getId();
+    addDelayLine (std::move (copy));
+    return copyId;
+}
+
+bool DelayLineList::removeDelayLine (int id)
+{
+    const auto it = std::find_if (points.begin(), points.end(), [id] (const auto& line) { return line->getId() == id; });
+    if (it == points.end())
+        return false;
+
+    std::unique_ptr<DelayLine> removed;
+    {
+        const std::lock_guard lock (mutex);
+        removed = std::move (*it);
+        points.erase (it); // shifts the pointers; a vector never reallocates when it shrinks
+    }
+
+    removed.reset();
+    notify (id, nullptr);
+    return true;
+}
+
+void DelayLineList::removeAllDelayLines()
+{
+    if (points.empty())
+        return;
+
+    for (const auto id : getIds())
+        notify (id, nullptr);
+
+    Points removed;
+    {
+        const std::lock_guard lock (mutex);
+        removed.swap (points);
+    }
+
+    while (! removed.empty())
+        removed.pop_back();
+}
+
+//==============================================================================================
+DelayLine* DelayLineList::getDelayLine (int id) const
+{
+    for (const auto& line : points)
+        if (line->getId() == id)
+            return line.get();
+    return nullptr;
+}
+
+std::vector<int> DelayLineList::getIds() const
+{
+    std::vector<int> ids;
+    ids.reserve (points.size());
+    for (const auto& line : points)
+        ids.push_back (line->getId());
+    return ids;
+}
+
+int DelayLineList::getNumDelayLines() const
+{
+    return (int) points.size();
+}
+
+void DelayLineList::notify (int id, const DelayLine* line)
+{
+    subscribers.forEach ([id, line] (Subscriber& subscriber) { subscriber.onDelayLineUpdated (id, line); });
+}
+
+void DelayLineList::resetDelayLineParameter (int id, flat::ParameterType type)
+{
+    if (auto* line = getDelayLine (id))
+    {
+        line->resetParameter (type);
+        notify (id, line);
+    }
+}
+
+void DelayLineList::setPosition (int id, double bars, bool shouldNotify)
+{
+    if (auto* line = getDelayLine (id))
+    {
+        line->setPosition (bars);
+        if (shouldNotify)
+            notify (id, line);
+    }
+}
+
+void DelayLineList::setPosition (int id, double bars, flat::ParameterType type, float value)
+{
+    if (auto* line = getDelayLine (id))
+    {
+        line->setPosition (bars);
+        line->setNormalisedValue (type, value);
+        notify (id, line);
+    }
+}
+
+void DelayLineList::setPosition (int id, double bars, flat::ParameterType type1, float value1,
+                                 flat::ParameterType type2, float value2)
+{
+    if (auto* line = getDelayLine (id))
+    {
+        line->setPosition (bars);
+        line->setNormalisedValue (type1, value1);
+        line->setNormalisedValue (type2, value2);
+        notify (id, line);
+    }
+}
+
+void DelayLineList::setTextValue (int id, flat::ParameterType type, const juce::String& text, bool shouldNotify)
+{
+    if (auto* line = getDelayLine (id))
+    {
+        line->setTextValue (type, text);
+        if (shouldNotify)
+            notify (id, line);
+    }
+}
+
+tovk::Subscription DelayLineList::subscribeToLevelMeter (int id, LevelMeter::Subscriber& subscriber)
+{
+    if (auto* line = getDelayLine (id))
+        return line->subscribeToLevelMeter (subscriber);
+    return {};
+}
+
+//==============================================================================================
+void DelayLineList::notifyUpdatedMainParameter (const MainParameter& parameter)
+{
+    // By index: a subscriber may call back into the list.
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        auto* line = points[i].get();
+        line->updateParameter (parameter);
+        notify (line->getId(), line);
+    }
+
+    subscribers.forEach ([&parameter] (Subscriber& subscriber) { subscriber.mainParameterUpdated (parameter); });
+
+    if (parameter.getType() == flat::ParameterType_PitchEnabled)
+        reportLatency (getLargestLatency());
+}
+
+//==============================================================================================
+void DelayLineList::prepare (const juce::dsp::ProcessSpec& spec, const zorv::ChannelConfiguration& configuration)
+{
+    LatencyCallback callback;
+    int latency = 0;
+    {
+        const std::lock_guard lock (mutex);
+        preparation.spec = spec;
+        preparation.configuration = configuration;
+        ++preparation.generation;
+
+        if (preparation.isPrepared())
+        {
+            for (auto& line : points)
+                line->prepare (spec.sampleRate, (int) spec.maximumBlockSize, configuration);
+        }
+        else
+        {
+            SPDLOG_ERROR ("Cannot prepare the delay points for sample rate {}, block size {}, {} channels",
+                          spec.sampleRate, spec.maximumBlockSize, spec.numChannels);
+        }
+
+        latency = getLargestLatency();
+        callback = latencyCallback;
+    }
+
+    if (callback)
+        callback (std::max (0, latency));
+}
+
+void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm)
+{
+    const std::lock_guard lock (mutex);
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (! preparation.isPrepared())
+    {
+        bus.clear();
+        return;
+    }
+
+    // The points' buffers hold one prepared block: a longer bus is rendered piece by piece,
+    // each piece read by every point before it is overwritten by their sum.
+    const auto numSamples = bus.getNumSamples();
+    const auto pieceSize = (size_t) preparation.spec.maximumBlockSize;
+
+    for (size_t start = 0; start < numSamples; start += pieceSize)
+    {
+        auto piece = bus.getSubBlock (start, std::min (pieceSize, numSamples - start));
+
+        for (auto& line : points)
+            line->process (piece, timeSignature, bpm);
+
+        piece.clear();
+
+        for (auto& line : points)
+            line->addOutputTo (piece);
+    }
+}
+
+void DelayLineList::reset()
+{
+    const std::lock_guard lock (mutex);
+    for (auto& line : points)
+        line->reset();
+}
+
+void DelayLineList::setLatencyCallback (LatencyCallback&& callback)
+{
+    const std::lock_guard lock (mutex);
+    latencyCallback = std::move (callback);
+}
+
+void DelayLineList::reportLatency (int latencySamples) const
+{
+    if (latencyCallback)
+        latencyCallback (std::max (0, latencySamples));
+}
+
+int DelayLineList::getLargestLatency() const
+{
+    int largest = 0;
+    for (const auto& line : points)
+        largest = std::max (largest, line->getLatencySamples());
+    return largest;
+}
+
+int DelayLineList::getLatencySamples() const
+{
+    const std::lock_guard lock (mutex);
+    return getLargestLatency();
+}
+
+bool DelayLineList::isPrepared() const
+{
+    const std::lock_guard lock (mutex);
+    return preparation.isPrepared();
+}
+
+//==============================================================================================
+std::unique_ptr<flat::DelayLineListT> DelayLineList::toFlat() const
+{
+    // The positions and offsets are copied under the mutex into storage reserved before it;
+    // the saved form (many small allocations) is built after.
+    std::vector<DelayLine::Offsets> offsets;
+    for (;;)
+    {
+        size_t count = 0;
+        {
+            const std::lock_guard lock (mutex);
+            count = points.size();
+        }
+        offsets.clear();
+        offsets.reserve (count + 4);
+
+        const std::lock_guard lock (mutex);
+        if (points.size() > offsets.capacity())
+            continue;
+
+        for (const auto& line : points)
+            offsets.push_back (line->getOffsets());
+        break;
+    }
+
+    auto record = std::make_unique<flat::DelayLineListT>();
+    record->delayLines.reserve (offsets.size());
+    for (const auto& pointOffsets : offsets)
+        record->delayLines.push_back (DelayLine::toFlat (pointOffsets));
+    return record;
+}
+
+bool DelayLineList::fromFlat (const flat::DelayLineListT* record)
+{
+    if (record == nullptr)
+        return false;
+
+    removeAllDelayLines();
+
+    for (const auto& pointRecord : record->delayLines)
+    {
+        auto line = std::make_unique<DelayLine> (context.getParameters());
+        if (line->fromFlat (pointRecord))
+            addDelayLine (std::move (line));
+    }
+    return true;
+}
