@@ -152,6 +152,11 @@ void HighLowPassFilter::processLanes (float* const* channels, int numSamples, in
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
+        // A NaN or an infinity in the input would stay in the recursion for good: it passes
+        // with its own block, and the filter starts again from silence.
+        if (! std::isfinite (hs1[lane] + hs2[lane] + ls1[lane] + ls2[lane]))
+            hs1[lane] = hs2[lane] = ls1[lane] = ls2[lane] = 0.0f;
+
         highS1[(size_t) (firstChannel + lane)] = hs1[lane];
         highS2[(size_t) (firstChannel + lane)] = hs2[lane];
         lowS1[(size_t) (firstChannel + lane)] = ls1[lane];

@@ -34,7 +34,9 @@ public:
     float getHighPassCutoff() const noexcept { return highPass.cutoffHz; }
     float getLowPassCutoff() const noexcept { return lowPass.cutoffHz; }
 
-    /** Filters the first min(block, prepared) channels of the block in place. */
+    /** Filters the first min(block, prepared) channels of the block in place. A channel whose
+        state is no longer finite after the block (a NaN or an infinity came in) starts the
+        next block from silence. */
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     /** Zeroes the filters' state. */

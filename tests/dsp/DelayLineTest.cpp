@@ -1,0 +1,446 @@
+#include "TestPluginContext.h"
+
+#include "source/dsp/DelayLine.h"
+
+#include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using quivet::test::runOnMessageThread;
+using quivet::test::TestPluginContext;
+using Set = juce::AudioChannelSet;
+using TimeSignature = juce::AudioPlayHead::TimeSignature;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+/** One output sample that is not silent. */
+struct Hit
+{
+    int channel;
+    long long index;
+    float value;
+};
+
+/** A point built from a test context's parameters, prepared for a layout pair. */
+class DelayLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { context = TestPluginContext::create(); }
+    void TearDown() override
+    {
+        line.reset();
+        TestPluginContext::destroy (context);
+    }
+
+    DelayLine& makeLine (double positionBars, const Set& in = Set::stereo(), const Set& out = Set::stereo(),
+                         double rate = sampleRate)
+    {
+        line = std::make_unique<DelayLine> (context->getParameters(), positionBars);
+        line->prepare (rate, blockSize, { in, out });
+        return *line;
+    }
+
+    /** Sets a global parameter (real units) and lets the point follow it, as the list does. */
+    void setGlobal (flat::ParameterType type, float realValue)
+    {
+        context->setGlobal (type, realValue);
+        runOnMessageThread ([&] { line->updateParameter (context->parameter (type)); });
+    }
+
+    void setText (flat::ParameterType type, const juce::String& text)
+    {
+        runOnMessageThread ([&] { line->setTextValue (type, text); });
+    }
+
+    /** A unit impulse on every input channel at sample 0, then silence; returns the output
+        samples that are not silent (or not finite). */
+    std::vector<Hit> renderImpulse (long long numSamples, const TimeSignature& timeSignature = { 4, 4 }, double bpm = 120.0)
+    {
+        const auto numInputs = line->getPreparedConfiguration().input.size();
+        juce::AudioBuffer<float> input (numInputs, blockSize);
+        std::vector<Hit> hits;
+
+        for (long long start = 0; start < numSamples; start += blockSize)
+        {
+            input.clear();
+            if (start == 0)
+                for (int c = 0; c < numInputs; ++c)
+                    input.setSample (c, 0, 1.0f);
+
+            line->process (juce::dsp::AudioBlock<float> (input), timeSignature, bpm);
+
+            const auto& output = line->getOutputBuffer();
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (const auto v = output.getSample (c, i); ! std::isfinite (v) || std::abs (v) > 1.0e-7f)
+                        hits.push_back ({ c, start + i, v });
+        }
+        return hits;
+    }
+
+    std::unique_ptr<TestPluginContext> context;
+    std::unique_ptr<DelayLine> line;
+};
+
+//==============================================================================================
+TEST (DelayLineTime, BarsBecomeMillisecondsThroughTempoAndTimeSignature)
+{
+    struct Case { double bars; int numerator, denominator; double bpm, ms; };
+    const Case cases[] = {
+        { 0.25, 4, 4, 120.0, 500.0 },
+        { 1.0, 6, 8, 120.0, 1500.0 },
+        { 1.0, 3, 4, 90.0, 2000.0 },
+        { 0.0, 4, 4, 120.0, 0.0 },
+        { -2.0, 4, 4, 120.0, 0.0 },
+        { 8.0, 4, 4, 60.0, 32000.0 }, // no limit here
+    };
+    for (const auto& c : cases)
+    {
+        const TimeSignature signature { c.numerator, c.denominator };
+        EXPECT_DOUBLE_EQ (DelayLine::barsToMilliseconds (signature, c.bars, c.bpm), c.ms) << c.bars << " bars";
+        if (c.bars > 0.0)
+        {
+            EXPECT_DOUBLE_EQ (DelayLine::millisecondsToBars (signature, c.ms, c.bpm), c.bars);
+        }
+    }
+}
+
+//==============================================================================================
+struct ImpulseCase
+{
+    std::string name;
+    double positionBars;
+    TimeSignature timeSignature;
+    double bpm;
+    long long expectedSample;
+};
+
+void PrintTo (const ImpulseCase& c, std::ostream* os) { *os << c.name; }
+
+class DelayLineImpulse : public DelayLineTest, public ::testing::WithParamInterface<ImpulseCase>
+{
+};
+
+// Filters off, so the point is a pure delay: one unit sample per channel, exactly where the
+// position, the tempo and the time signature put it, and nothing else.
+TEST_P (DelayLineImpulse, ArrivesAtTheTapPositionExactToTheSample)
+{
+    const auto& c = GetParam();
+    makeLine (c.positionBars);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+
+    const auto hits = renderImpulse (c.expectedSample + 2 * blockSize, c.timeSignature, c.bpm);
+
+    ASSERT_EQ (hits.size(), 2u);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (hits[(size_t) channel].channel, channel);
+        EXPECT_EQ (hits[(size_t) channel].index, c.expectedSample);
+        EXPECT_FLOAT_EQ (hits[(size_t) channel].value, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Positions, DelayLineImpulse,
+    ::testing::Values (
+        ImpulseCase { "QuarterBarAt120In4_4", 0.25, { 4, 4 }, 120.0, 24000 },
+        ImpulseCase { "OneBarAt120In6_8", 1.0, { 6, 8 }, 120.0, 72000 },
+        ImpulseCase { "ThreeSixteenthsAt100", 0.1875, { 4, 4 }, 100.0, 21600 },
+        ImpulseCase { "ZeroBars", 0.0, { 4, 4 }, 120.0, 0 },
+        ImpulseCase { "NegativeBars", -1.5, { 4, 4 }, 120.0, 0 },
+        ImpulseCase { "EightBarsAt60CappedAtTenSeconds", 8.0, { 4, 4 }, 60.0, 480000 },
+        ImpulseCase { "TempoZeroGivesTheCap", 0.25, { 4, 4 }, 0.0, 480000 },
+        ImpulseCase { "TempoNotANumberGivesTheCap", 0.25, { 4, 4 }, nan, 480000 },
+        ImpulseCase { "NegativeTempoGivesNoDelay", 0.25, { 4, 4 }, -120.0, 0 },
+        ImpulseCase { "DenominatorZeroGivesTheCap", 0.25, { 4, 0 }, 120.0, 480000 },
+        ImpulseCase { "NumeratorZeroGivesNoDelay", 0.25, { 0, 4 }, 120.0, 0 },
+        ImpulseCase { "EmptyTimeSignatureGivesTheCap", 0.25, { 0, 0 }, 120.0, 480000 }),
+    [] (const ::testing::TestParamInfo<ImpulseCase>& caseInfo) { return caseInfo.param.name; });
+
+//==============================================================================================
+TEST_F (DelayLineTest, VolumeScalesTheEchoAndIsIgnoredWhenDisabled)
+{
+    struct Case { const char* volumeText; bool volumeEnabled; float expectedGain; };
+    const Case cases[] = {
+        { "0", true, 1.0f },
+        { "-6", true, 0.5011872f },
+        { "+6", true, 1.9952623f },
+        { "-90", true, 3.1622776e-5f },
+        { "-100", true, 0.0f },
+        { "-inf", true, 0.0f },
+        { "-6", false, 1.0f },
+        { "-100", false, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        makeLine (0.25);
+        setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+        setGlobal (flat::ParameterType_VolumeEnabled, c.volumeEnabled ? 1.0f : 0.0f);
+        setText (flat::ParameterType_Volume, c.volumeText);
+
+        const auto hits = renderImpulse (24000 + blockSize);
+        if (c.expectedGain == 0.0f)
+        {
+            EXPECT_TRUE (hits.empty()) << c.volumeText;
+            continue;
+        }
+        ASSERT_EQ (hits.size(), 2u) << c.volumeText;
+        for (const auto& hit : hits)
+        {
+            EXPECT_EQ (hit.index, 24000);
+            EXPECT_NEAR (hit.value, c.expectedGain, c.expectedGain * 1.0e-5f) << c.volumeText << " enabled " << c.volumeEnabled;
+        }
+    }
+}
+
+// With panning off the output is the chain alone; it must match the JUCE blocks the chain
+// stands for: delay line, gain without ramp, high-pass and low-pass state-variable filters.
+TEST_F (DelayLineTest, VoiceMatchesAChainOfTheJuceBlocks)
+{
+    makeLine (0.1);
+    setGlobal (flat::ParameterType_PanEnabled, 0.0f);
+    setText (flat::ParameterType_Volume, "-6");
+    setText (flat::ParameterType_HiPass, "150");
+    setText (flat::ParameterType_LowPass, "6000");
+    const auto values = line->getControlValues();
+    ASSERT_FLOAT_EQ (values.hiPassHz, 150.0f);
+    ASSERT_FLOAT_EQ (values.lowPassHz, 6000.0f);
+
+    using Chain = juce::dsp::ProcessorChain<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>,
+                                            juce::dsp::Gain<float>, juce::dsp::StateVariableTPTFilter<float>,
+                                            juce::dsp::StateVariableTPTFilter<float>>;
+    Chain chain;
+    chain.get<0>().setMaximumDelayInSamples (480000);
+    chain.prepare ({ sampleRate, blockSize, 2 });
+    chain.get<1>().setRampDurationSeconds (0.0);
+    chain.get<2>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    chain.get<3>().setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> input (2, blockSize), expected (2, blockSize);
+    float largestDifference = 0.0f, largestSample = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        expected.makeCopyOf (input, true);
+
+        chain.get<0>().setDelay ((float) (sampleRate * 0.2)); // 0.1 bars at 120 BPM: 200 ms
+        chain.get<1>().setGainDecibels (-6.0f);
+        chain.get<2>().setCutoffFrequency (150.0f);
+        chain.get<3>().setCutoffFrequency (6000.0f);
+        auto reference = juce::dsp::AudioBlock<float> (expected);
+        chain.process (juce::dsp::ProcessContextReplacing<float> (reference));
+
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                largestDifference = std::max (largestDifference, std::abs (line->getOutputBuffer().getSample (c, i) - expected.getSample (c, i)));
+                largestSample = std::max (largestSample, std::abs (expected.getSample (c, i)));
+            }
+    }
+    EXPECT_GT (largestSample, 0.1f); // the echo has arrived
+    EXPECT_LE (largestDifference, 1.0e-5f);
+}
+
+TEST_F (DelayLineTest, MonoInputIntoFivePointOneKeepsOneDelayChannelAndSixOutputs)
+{
+    makeLine (0.25, Set::mono(), Set::create5point1());
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+
+    EXPECT_EQ (line->getDelayMemoryBytes(), 480001u * sizeof (float));
+    EXPECT_EQ (line->getOutputBuffer().getNumChannels(), 6);
+
+    // Pan 0, centre 0 and LFE off: left and right alike, nothing in the centre or the LFE,
+    // everything at the tap.
+    const auto hits = renderImpulse (24000 + blockSize);
+    ASSERT_FALSE (hits.empty());
+    float perChannel[6] {};
+    for (const auto& hit : hits)
+    {
+        EXPECT_EQ (hit.index, 24000);
+        perChannel[hit.channel] += std::abs (hit.value);
+    }
+    EXPECT_GT (perChannel[0], 0.1f);
+    EXPECT_FLOAT_EQ (perChannel[0], perChannel[1]);
+    EXPECT_EQ (perChannel[2], 0.0f);
+    EXPECT_EQ (perChannel[3], 0.0f);
+}
+
+TEST_F (DelayLineTest, LayoutWithoutPannerLogsOnceAndIsSilentWhilePanning)
+{
+    quivet::test::LogCapture log;
+    makeLine (0.0, Set::stereo(), Set::quadraphonic());
+    const auto message = "Failed to prepare surround panner for " + Set::stereo().getDescription() + " => "
+                         + Set::quadraphonic().getDescription();
+    EXPECT_EQ (log.countContaining (message.toStdString()), 1);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+
+    EXPECT_TRUE (renderImpulse (blockSize).empty());
+
+    // Panning off: the input channels go straight to the first output channels.
+    setGlobal (flat::ParameterType_PanEnabled, 0.0f);
+    const auto hits = renderImpulse (blockSize);
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_EQ (hits[0].channel, 0);
+    EXPECT_EQ (hits[1].channel, 1);
+    EXPECT_FLOAT_EQ (hits[0].value, 1.0f);
+}
+
+TEST_F (DelayLineTest, ValuesThatAreNotFiniteNeverReachTheAudio)
+{
+    makeLine (0.25);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    setText (flat::ParameterType_Volume, "-6");
+
+    quivet::test::LogCapture log;
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    runOnMessageThread ([&]
+    {
+        line->setPosition (nan);
+        line->setPosition (std::numeric_limits<double>::infinity());
+        line->setTextValue (flat::ParameterType_Volume, "nan");
+        line->setTextValue (flat::ParameterType_Pan, "inf");
+        line->setTextValue (flat::ParameterType_LowPass, "1e999");
+        line->setNormalisedValue (flat::ParameterType_HiPass, notANumber);
+
+        // A saved record with a position and a value that are not numbers, as corrupt state has.
+        auto record = line->toFlat();
+        record->position = nan;
+        record->parameters[0]->value = notANumber;
+        EXPECT_TRUE (line->fromFlat (record));
+    });
+
+    EXPECT_EQ (log.countContaining ("is not a finite number"), 8);
+    EXPECT_EQ (line->getPosition(), 0.25);
+    const auto values = line->getControlValues();
+    EXPECT_FLOAT_EQ (values.volumeDb, -6.0f);
+    EXPECT_FLOAT_EQ (values.pan, 0.0f);
+    EXPECT_FLOAT_EQ (values.lowPassHz, 20000.0f);
+    EXPECT_FLOAT_EQ (values.hiPassHz, 20.0f);
+
+    const auto hits = renderImpulse (24000 + blockSize);
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_EQ (hits[0].index, 24000);
+    EXPECT_NEAR (hits[0].value, 0.5011872f, 1.0e-5f);
+}
+
+TEST_F (DelayLineTest, InputSampleThatIsNotFiniteDoesNotJamTheFilters)
+{
+    // A NaN or an infinity from the host passes with its own block; the filters' recursion
+    // must not keep it, or the point would stay broken for good.
+    makeLine (0.0);
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        input.clear();
+        input.setSample (0, 3, bad);
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        input.clear();
+        input.setSample (0, 0, 1.0f);
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        const auto& output = line->getOutputBuffer();
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (0, i))) << i;
+        EXPECT_GT (output.getMagnitude (0, blockSize), 0.1f);
+    }
+}
+
+TEST_F (DelayLineTest, TwentyKilohertzLowPassAtThirtyTwoKilohertzStaysFinite)
+{
+    makeLine (0.0, Set::stereo(), Set::stereo(), 32000.0);
+    ASSERT_FLOAT_EQ (line->getControlValues().lowPassHz, 20000.0f);
+
+    juce::Random random (5);
+    juce::AudioBuffer<float> input (2, blockSize);
+    float peak = 0.0f;
+    for (int block = 0; block < 50; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        peak = std::max (peak, line->getOutputBuffer().getMagnitude (0, blockSize));
+    }
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_LT (peak, 2.0f);
+}
+
+TEST_F (DelayLineTest, ProcessingAllocatesNothing)
+{
+    makeLine (0.5, Set::stereo(), Set::create7point1point4());
+    juce::AudioBuffer<float> input (2, blockSize), bus (12, blockSize);
+    input.clear();
+    bus.clear();
+    auto busBlock = juce::dsp::AudioBlock<float> (bus);
+
+    quivet::test::ScopedAllocationCounter allocations;
+    for (int block = 0; block < 20; ++block)
+    {
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        line->addOutputTo (busBlock);
+        if (block == 10)
+            line->reset();
+    }
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+TEST_F (DelayLineTest, ResetForgetsTheDelayedAudio)
+{
+    makeLine (0.25);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+
+    juce::AudioBuffer<float> input (2, blockSize);
+    input.clear();
+    input.setSample (0, 0, 1.0f);
+    line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+    line->reset();
+    // Silence on, past where the echo was due.
+    input.clear();
+    bool heard = false;
+    for (int block = 0; block < 50; ++block)
+    {
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        heard = heard || line->getOutputBuffer().getMagnitude (0, blockSize) > 0.0f;
+    }
+    EXPECT_FALSE (heard);
+}
+
+TEST_F (DelayLineTest, IdsAreUniqueAcrossInstancesAndRise)
+{
+    auto other = TestPluginContext::create();
+    DelayLine first (context->getParameters());
+    DelayLine second (other->getParameters());
+    DelayLine third (context->getParameters());
+    EXPECT_GT (second.getId(), first.getId());
+    EXPECT_GT (third.getId(), second.getId());
+    TestPluginContext::destroy (other);
+}
+
+TEST_F (DelayLineTest, UnpreparedPointRendersNothingAndAddsNothing)
+{
+    DelayLine unprepared (context->getParameters(), 0.0);
+    juce::AudioBuffer<float> bus (2, blockSize);
+    bus.clear();
+    bus.setSample (0, 0, 1.0f);
+    auto block = juce::dsp::AudioBlock<float> (bus);
+    unprepared.process (block, { 4, 4 }, 120.0);
+    unprepared.addOutputTo (block);
+    EXPECT_EQ (bus.getSample (0, 0), 1.0f);
+    EXPECT_EQ (unprepared.getLatencySamples(), 0);
+}
+} // namespace
