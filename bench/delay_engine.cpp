@@ -16,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -27,6 +28,18 @@ namespace
 {
 using Set = juce::AudioChannelSet;
 constexpr double sampleRate = 48000.0;
+
+using Clock = std::chrono::steady_clock;
+
+/** core_percent: the time a block took as a share of the block's duration in real time;
+    per_point_pct: the same per point. */
+void setLoadCounters (benchmark::State& state, Clock::duration elapsed, int blockSize, int numPoints)
+{
+    const auto secondsPerBlock = std::chrono::duration<double> (elapsed).count() / (double) state.iterations();
+    const auto percent = 100.0 * secondsPerBlock / (blockSize / sampleRate);
+    state.counters["core_percent"] = percent;
+    state.counters["per_point_pct"] = percent / numPoints;
+}
 
 std::size_t heapInUse()
 {
@@ -136,6 +149,7 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
             input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
     const juce::AudioPlayHead::TimeSignature fourFour { 4, 4 };
 
+    const auto start = Clock::now();
     for (auto _ : state)
     {
         bus.makeCopyOf (input, true);
@@ -143,11 +157,7 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
         list.process (block, fourFour, 120.0);
         benchmark::DoNotOptimize (bus.getReadPointer (0));
     }
-
-    const auto blockSeconds = blockSize / sampleRate;
-    state.counters["core_percent"] = benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["per_point_pct"] = benchmark::Counter (blockSeconds * numPoints / 100.0,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    setLoadCounters (state, Clock::now() - start, blockSize, numPoints);
     state.counters["delay_MB_per_point"] = delayBytes / 1.0e6;
     state.counters["heap_MB_per_point"] = heapPerPoint / 1.0e6;
 
@@ -185,6 +195,7 @@ void plainJuceChain (benchmark::State& state)
         for (int i = 0; i < blockSize; ++i)
             input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 
+    const auto start = Clock::now();
     for (auto _ : state)
     {
         const juce::ScopedNoDenormals noDenormals;
@@ -197,10 +208,7 @@ void plainJuceChain (benchmark::State& state)
         }
         benchmark::DoNotOptimize (scratch.getReadPointer (0));
     }
-    const auto blockSeconds = blockSize / sampleRate;
-    state.counters["core_percent"] = benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["per_point_pct"] = benchmark::Counter (blockSeconds * numPoints / 100.0,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    setLoadCounters (state, Clock::now() - start, blockSize, numPoints);
 }
 
 void pointCounts (benchmark::internal::Benchmark* b)
