@@ -6,6 +6,7 @@
 #include "common/juce/logging/Logging.h"
 
 #include <algorithm>
+#include <cmath>
 
 //==============================================================================================
 void DelayLineList::Subscriber::subscribe (DelayLineList& list)
@@ -81,13 +82,25 @@ void DelayLineList::addDelayLine (std::unique_ptr<DelayLine>&& line)
         reportLatency (added->getLatencySamples());
 }
 
+bool DelayLineList::isUsablePosition (double positionBars)
+{
+    if (std::isfinite (positionBars))
+        return true;
+    SPDLOG_WARN ("No delay point created at position {}: not a finite number", positionBars);
+    return false;
+}
+
 void DelayLineList::createDelayLine (double positionBars)
 {
+    if (! isUsablePosition (positionBars))
+        return;
     addDelayLine (std::make_unique<DelayLine> (context.getParameters(), positionBars));
 }
 
 void DelayLineList::createDelayLine (flat::ParameterType type, double positionBars, float normalisedValue)
 {
+    if (! isUsablePosition (positionBars))
+        return;
     auto line = std::make_unique<DelayLine> (context.getParameters(), positionBars);
     line->setNormalisedValue (type, normalisedValue);
     addDelayLine (std::move (line));

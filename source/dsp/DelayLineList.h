@@ -76,7 +76,10 @@ public:
     /** Prepares the point when the list is prepared, appends it, notifies, and reports the
         latency when it is the only point. An empty pointer does nothing. */
     void addDelayLine (std::unique_ptr<DelayLine>&& line);
+    /** A new point at the position (bars); a position that is not a finite number creates
+        nothing (logged). */
     void createDelayLine (double positionBars);
+    /** The same, with its normalised value of one kind set before it is added. */
     void createDelayLine (flat::ParameterType type, double positionBars, float normalisedValue);
 
     /** A copy of the point at its position with its offsets and a new id; -1 for an unknown id. */
@@ -156,6 +159,7 @@ private:
 
     using Points = std::vector<std::unique_ptr<DelayLine>>;
 
+    static bool isUsablePosition (double positionBars);
     Preparation getPreparation() const;
     void notify (int id, const DelayLine* line);
     void reportLatency (int latencySamples) const;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -262,6 +263,17 @@ TEST_F (DelayLineListTest, EditsByIdNotifyOnlyWhenAsked)
         EXPECT_EQ (list().getDelayLine (unknown), nullptr);
     });
     EXPECT_TRUE (silence.empty());
+}
+
+TEST_F (DelayLineListTest, PositionThatIsNotANumberCreatesNoPoint)
+{
+    const auto log = heard ([&]
+    {
+        list().createDelayLine (std::numeric_limits<double>::quiet_NaN());
+        list().createDelayLine (flat::ParameterType_Pan, std::numeric_limits<double>::infinity(), 0.5f);
+    });
+    EXPECT_TRUE (log.empty());
+    EXPECT_TRUE (ids().empty());
 }
 
 TEST_F (DelayLineListTest, LevelMeterSubscriptionReachesThePoint)
