@@ -112,6 +112,20 @@ void CustomDialogWindow::closeButtonPressed()
 
 void CustomDialogWindow::componentBeingDeleted (juce::Component& component)
 {
-    if (&component == parent.get() || &component == anchor.get())
+    if (&component != parent.get() && &component != anchor.get())
+        return;
+
+    if (isCurrentlyModal (false))
+    {
         exitModalState (0);
+        return;
+    }
+
+    // When the component we sit in goes, the framework has already ended our modal state and
+    // chosen not to delete us (it hears of the deletion first). Delete ourselves once the
+    // parent's destruction is over, as every other way of closing does.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<CustomDialogWindow> (this)]
+    {
+        delete window.getComponent();
+    });
 }

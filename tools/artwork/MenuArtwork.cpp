@@ -17,9 +17,9 @@ const juce::Colour panelFill { 0xff424f5b };
 constexpr int panelWidth = 348;
 constexpr int panelImageHeight = 200;
 constexpr float sideMargin = 12.0f;   // room for the shadow left and right
-constexpr float topMargin = 10.0f;    // room for the faint shadow above
+constexpr float topMargin = 6.0f;     // room for the faint shadow above
 constexpr float bottomMargin = 26.0f; // room for the shadow below
-constexpr float panelCorner = 16.0f;
+constexpr float panelCorner = 14.0f;
 constexpr float rimWidth = 3.0f;
 
 constexpr int topSliceHeight = 36;
@@ -33,7 +33,7 @@ void drawWholePanel (juce::Graphics& g)
     juce::Path outline;
     outline.addRoundedRectangle (panel, panelCorner);
 
-    const ShadowRenderer::LayerSpec shadowSpec { juce::Colours::black.withAlpha (0.45f), 10, { 0, 5 }, 0, false };
+    const ShadowRenderer::LayerSpec shadowSpec { juce::Colours::black.withAlpha (0.45f), 8, { 0, 4 }, 0, false };
     ShadowRenderer shadow (&shadowSpec, 1, false);
     shadow.render (g, outline, true);
 
