@@ -8,6 +8,11 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
 
 namespace quivet::test
 {
@@ -58,11 +63,40 @@ inline bool isBlank (const juce::Image& image, juce::Rectangle<int> area)
     return true;
 }
 
+#if JUCE_LINUX
+/** Makes X errors harmless, as a host does for the plug-ins it loads (JUCE keeps Xlib's default
+    handler, which ends the process, outside stand-alone applications). Tests run in parallel
+    on one display, and asking about another process's window that has just closed is an X
+    error that must not end a test. */
+inline void tolerateXErrors()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+    {
+        if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
+        {
+            using Handler = int (*) (void*, void*);
+            using SetErrorHandler = Handler (*) (Handler);
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+            // The library stays loaded: JUCE holds it too, and the handler lives in it.
+        }
+    });
+}
+#endif
+
 /** Windows need an X display (tests that open them run under scripts/with-display.sh). */
 inline bool hasDisplay()
 {
     bool result = false;
-    runOnMessageThread ([&] { result = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; });
+    runOnMessageThread ([&]
+    {
+        result = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+       #if JUCE_LINUX
+        if (result)
+            tolerateXErrors();
+       #endif
+    });
     return result;
 }
 

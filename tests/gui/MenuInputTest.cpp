@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace
@@ -60,7 +61,9 @@ TEST_F (MenuInput, APressOnTheLabelFiresOnClickExactlyOnce)
 TEST_F (MenuInput, EscapeInTheTextEditorGivesAwayTheFocusAndKeepsTheText)
 {
     std::unique_ptr<MenuTextEditor> field;
-    juce::String typed;
+    juce::String typed, textAfterEscape;
+    bool focusAfterEscape = true;
+    std::atomic<bool> escaped { false };
     runOnMessageThread ([&]
     {
         field = std::make_unique<MenuTextEditor>();
@@ -70,26 +73,40 @@ TEST_F (MenuInput, EscapeInTheTextEditorGivesAwayTheFocusAndKeepsTheText)
         field->editor.setText ("120.00");
     });
 
-    // The editor settles its text value asynchronously; type after that, as a user would.
-    quivet::test::drainMessageThread();
+    // The editor settles its text value asynchronously; type after that, as a user would. The
+    // window may have to ask for the focus more than once while other tests' windows come and go.
+    bool focused = false;
+    for (int attempt = 0; attempt < 50 && ! focused; ++attempt)
+        runOnMessageThread ([&]
+        {
+            field->editor.grabKeyboardFocus();
+            focused = field->editor.hasKeyboardFocus (false);
+        });
+    EXPECT_TRUE (focused);
+
     runOnMessageThread ([&]
     {
-        field->editor.grabKeyboardFocus();
-        ASSERT_TRUE (field->editor.hasKeyboardFocus (false));
         field->editor.insertTextAtCaret ("5");
         typed = field->editor.getText();
 
+        // Note the focus as soon as Escape has been handled: focus events of the test's
+        // window (other tests open windows on the same display) may move it later.
+        auto handleEscape = field->editor.onEscapeKey;
+        field->editor.onEscapeKey = [&, handleEscape]
+        {
+            handleEscape();
+            focusAfterEscape = field->editor.hasKeyboardFocus (false);
+            textAfterEscape = field->editor.getText();
+            escaped = true;
+        };
         window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     });
 
     // The editor reports Escape through a posted message.
-    quivet::test::drainMessageThread();
-    runOnMessageThread ([&]
-    {
-        EXPECT_FALSE (field->editor.hasKeyboardFocus (false));
-        EXPECT_EQ (field->editor.getText(), typed);
-        field.reset();
-    });
+    EXPECT_TRUE (quivet::test::waitUntil ([&] { return escaped.load(); }));
+    EXPECT_FALSE (focusAfterEscape);
+    EXPECT_EQ (textAfterEscape, typed);
+    runOnMessageThread ([&] { field.reset(); });
 }
 
 } // namespace
