@@ -113,3 +113,28 @@ const SeparatorComponent::Properties& DelayLookAndFeel::getSeparatorProperties()
                                                              Palette::separatorText, Palette::separatorLine };
     return properties;
 }
+
+namespace
+{
+// Deleted with JUCE's other shutdown objects, after every editor that used it has gone.
+class SharedDelayLookAndFeel : public DelayLookAndFeel,
+                               public juce::DeletedAtShutdown
+{
+public:
+    ~SharedDelayLookAndFeel() override
+    {
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        clearSingletonInstance();
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedDelayLookAndFeel)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedDelayLookAndFeel)
+} // namespace
+
+DelayLookAndFeel& DelayLookAndFeel::getShared()
+{
+    return *SharedDelayLookAndFeel::getInstance();
+}

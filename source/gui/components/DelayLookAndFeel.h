@@ -16,6 +16,10 @@ class DelayLookAndFeel : public juce::LookAndFeel_V4,
 public:
     DelayLookAndFeel();
 
+    /** The process's one instance, made on first use and deleted when JUCE shuts down (when the
+        module's last instance goes). Message thread. */
+    static DelayLookAndFeel& getShared();
+
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
                         bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
                         bool isMouseDown) override;
