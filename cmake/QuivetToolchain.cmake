@@ -14,6 +14,11 @@ if(QUIVET_SANITIZE_ADDRESS AND QUIVET_SANITIZE_THREAD)
     message(FATAL_ERROR "Choose one sanitizer: address or thread")
 endif()
 
+if(QUIVET_SANITIZE_ADDRESS OR QUIVET_SANITIZE_THREAD)
+    # A sanitized module only loads into a sanitized host: tests of outside hosts skip.
+    add_compile_definitions(QUIVET_SANITIZED_BUILD=1)
+endif()
+
 if(QUIVET_SANITIZE_ADDRESS)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -10,10 +10,16 @@ packages=(
     libxinerama-dev libxcursor-dev libxcomposite-dev zlib1g-dev libpng-dev libjpeg-dev
     libflatbuffers-dev flatbuffers-compiler libtomlplusplus-dev libspdlog-dev libfmt-dev
     librubberband-dev
+    fonts-roboto-unhinted
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth matchbox-window-manager
     ardour
 )
+
+# npm fetches the Raleway fonts; machines that come with Node.js have it already.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,3 +38,5 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" apt-get update -qq
     "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+"$(dirname "$0")/fetch-fonts.sh"

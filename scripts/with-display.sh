@@ -3,11 +3,10 @@
 # show windows). Uses the current display when one is already set.
 set -euo pipefail
 
-if [ -n "${DISPLAY:-}" ]; then
-    exec "$@"
-fi
-
 if [ -z "${QUIVET_INSIDE_XVFB:-}" ]; then
+    if [ -n "${DISPLAY:-}" ]; then
+        exec "$@"
+    fi
     export QUIVET_INSIDE_XVFB=1
     exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" "$0" "$@"
 fi

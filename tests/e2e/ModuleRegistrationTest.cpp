@@ -32,6 +32,9 @@ TEST (ModuleRegistration, ArdourScannerIndexesTheModuleWithItsClassId)
     const juce::File scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
     if (! scanner.existsAsFile())
         GTEST_SKIP() << "Ardour's VST3 scanner is not installed";
+#ifdef QUIVET_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitized module does not load into Ardour's scanner";
+#endif
 
     juce::TemporaryFile cacheHome;
     ASSERT_TRUE (cacheHome.getFile().createDirectory());

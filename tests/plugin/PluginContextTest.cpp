@@ -2,6 +2,7 @@
 
 #include "common/juce/ApproximatelyEqual.h"
 
+#include "support/BareContext.h"
 #include "support/TestMessageThread.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +18,7 @@ using quivet::test::runOnMessageThread;
 
 namespace
 {
-// The context with its engine accessors left out: these tests never reach the engine.
-class BareContext : public PluginContext
-{
-public:
-    DelayLineList& getDelayLineList() override { std::abort(); }
-    const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override { return parameters; }
-    SettingsValues& getSettingsValues() override { std::abort(); }
-    juce::ApplicationCommandManager& getCommandManager() override { std::abort(); }
-    LevelMeter& getLevelMeter() override { std::abort(); }
-    StartupOptions& getStartupOptions() override { std::abort(); }
-    PluginChannelConfiguration& getPluginChannelConfiguration() override { std::abort(); }
-
-private:
-    juce::Array<juce::AudioProcessorParameter*> parameters;
-};
+using quivet::test::BareContext;
 
 // Records every callback as text, with whether it ran on the message thread.
 class Recorder : public PluginContext::Subscriber

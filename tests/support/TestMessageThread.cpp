@@ -12,6 +12,7 @@ namespace
 {
 std::unique_ptr<std::thread> messageThread;
 juce::WaitableEvent started;
+juce::WaitableEvent stopPosted;
 } // namespace
 
 void TestMessageThread::start()
@@ -25,6 +26,9 @@ void TestMessageThread::start()
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         started.signal();
         juce::MessageManager::getInstance()->runDispatchLoop();
+        // Posting from another thread still touches the message queue after the message is on
+        // its way: the manager may only go once that post has returned.
+        stopPosted.wait (-1);
         juce::shutdownJuce_GUI();
     });
     started.wait (-1);
@@ -38,6 +42,7 @@ void TestMessageThread::stop()
     // Asked from the message thread itself: it deletes the message manager as soon as the loop
     // ends, so no other thread may still be inside the manager then.
     juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    stopPosted.signal();
     messageThread->join();
     messageThread.reset();
 }

@@ -1,0 +1,87 @@
+#include "CustomViewport.h"
+
+CustomViewport::CustomViewport() : juce::Viewport (juce::String()) {}
+
+CustomViewport::~CustomViewport() = default;
+
+void CustomViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
+{
+    subscribers.forEach ([this, &newVisibleArea] (Subscriber& subscriber)
+                         { subscriber.visibleAreaChanged (*this, newVisibleArea); });
+}
+
+void CustomViewport::Subscriber::visibleAreaChanged (CustomViewport&, const juce::Rectangle<int>&) {}
+
+void CustomViewport::Subscriber::subscribeTo (CustomViewport& viewport)
+{
+    subscription = {};
+    subscription = viewport.subscribers.add (this);
+    visibleAreaChanged (viewport, viewport.getViewArea());
+}
+
+CustomViewport::Synchronizer::~Synchronizer()
+{
+    // Last registered first; ending a subscription is safe after its viewport has gone.
+    while (! entries.empty())
+        entries.pop_back();
+}
+
+void CustomViewport::Synchronizer::addViewport (CustomViewport& viewport, Mode mode)
+{
+    for (const auto& entry : entries)
+        if (entry.viewport.get() == &viewport)
+            return;
+
+    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this) });
+}
+
+void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, const juce::Rectangle<int>&)
+{
+    if (busy)
+        return;
+
+    busy = true;
+    const struct ClearBusy
+    {
+        bool& flag;
+        ~ClearBusy() { flag = false; }
+    } clearBusy { busy };
+
+    const Entry* source = nullptr;
+    for (const auto& entry : entries)
+    {
+        if (entry.viewport != nullptr && entry.viewport.get() == &changed)
+        {
+            source = &entry;
+            break;
+        }
+    }
+
+    if (source == nullptr)
+        return;
+
+    const auto mode = source->mode;
+    const auto position = changed.getViewPosition();
+
+    for (const auto& entry : entries)
+    {
+        auto* other = dynamic_cast<CustomViewport*> (entry.viewport.get());
+        if (other == nullptr || other == &changed)
+            continue;
+
+        const auto own = other->getViewPosition();
+        switch (mode)
+        {
+            case both:
+                other->setViewPosition (position);
+                break;
+            case vertical:
+                other->setViewPosition (own.x, position.y);
+                break;
+            case horizontal:
+            default:
+                other->setViewPosition (position.x, own.y);
+                break;
+        }
+    }
+}

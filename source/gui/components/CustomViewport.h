@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/juce/SubscriberList.h"
+#include "common/juce/Subscription.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+/** A viewport that tells its subscribers whenever its visible area changes (scrolling,
+    resizing, content changes). Message thread only. */
+class CustomViewport : public juce::Viewport
+{
+public:
+    class Subscriber
+    {
+    public:
+        virtual ~Subscriber() = default;
+
+        /** The viewport's visible area changed, in content coordinates. */
+        virtual void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area);
+
+        /** Ends the current subscription, subscribes to the viewport and at once reports its
+            current visible area, so that a new subscriber starts in step. */
+        void subscribeTo (CustomViewport& viewport);
+
+        tovk::Subscription subscription;
+    };
+
+    /** Copies the scroll position of whichever registered viewport moved to all the others, on
+        the axes given by the moved viewport's mode. */
+    class Synchronizer : public Subscriber
+    {
+    public:
+        Synchronizer() = default;
+        ~Synchronizer() override;
+
+        enum Mode : int
+        {
+            horizontal = 0, // x only
+            vertical = 1,   // y only
+            both = 2
+        };
+
+        /** Registers a viewport with the axes its moves are copied on. A viewport already
+            registered keeps its first mode. Moves nothing. */
+        void addViewport (CustomViewport& viewport, Mode mode);
+
+        void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area) override;
+
+        struct Entry
+        {
+            juce::WeakReference<juce::Component> viewport;
+            Mode mode;
+            tovk::Subscription subscription;
+        };
+
+        const std::vector<Entry>& getEntries() const noexcept { return entries; }
+
+    private:
+        std::vector<Entry> entries;
+        bool busy = false; // against the echo of our own moves, not a lock
+    };
+
+    CustomViewport();
+    ~CustomViewport() override;
+
+    void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
+
+    tovk::SubscriberList<Subscriber> subscribers;
+};
