@@ -1,35 +1,249 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "MainParameter.h"
+#include "PluginChannelConfiguration.h"
+#include "PluginContext.h"
+#include "SettingsValues.h"
 
-/** The plug-in's processor. For now it passes its input through unchanged. */
-class MainPluginProcessor : public juce::AudioProcessor
+#include "source/dsp/DelayLineList.h"
+
+#include "common/juce/LevelMeter.h"
+#include "common/juce/MessageThreadExecutor.h"
+#include "common/juce/StartupOptions.h"
+
+#include "PluginState_generated.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+/** The plug-in's processor: one per instance, its own shared context. It owns the delay-point
+    list, the channel configuration, the settings values, the output level meter, the start-up
+    options and the fourteen global parameters.
+
+    Threads (on Linux the host calls from its own threads while JUCE's message thread runs
+    apart; elsewhere the host's UI thread is the message thread):
+    - the host's audio thread runs processBlock / processBlockBypassed under the audio lock;
+    - the host's set-up thread runs prepareToPlay, also under the audio lock, so that it never
+      overlaps a re-preparation the message thread makes after a layout change;
+    - the message thread runs the timer, the deferred default state, the parameters' change
+      callbacks, the latency report, the context's notifications and everything of a restore
+      that touches the context, the settings values, the channel configuration or the points;
+    - the host's state thread (often not the message thread) runs getStateInformation and
+      setStateInformation: parameter values and atomics are applied at once, the rest is posted
+      to the message thread (applied at once when called there).
+
+    Locks, always taken in this order: the parameter lock (a restore's or a reset's parameter
+    values), the settings lock (the context's saved fields, the settings values and the
+    preferred layouts, as written by the processor and read by a save), the audio lock, the
+    delay-point list's own lock.
+*/
+class MainPluginProcessor : public juce::AudioProcessor,
+                            public PluginContext,
+                            public juce::AsyncUpdater,
+                            public juce::Timer,
+                            public PluginContext::Subscriber
 {
 public:
+    /** A global parameter as the processor creates it, in creation order. */
+    struct ParameterDefinition
+    {
+        flat::ParameterType type;
+        float defaultValue; ///< in the parameter's own units
+        bool inverted;
+    };
+
+    /** The thirteen offset and switch parameters, then dry/wet. */
+    static const std::array<ParameterDefinition, 14>& getParameterDefinitions();
+
+    /** Samples: the dry path's longest compensation, twice the pitch shifter's 0.1 s latency. */
+    static constexpr double maximumLatencyCompensationMs = 200.0;
+    static constexpr int timerIntervalMs = 250;
+    static constexpr float defaultDryWet = 50.0f;
+
     MainPluginProcessor();
     ~MainPluginProcessor() override;
 
+    //==========================================================================================
     const juce::String getName() const override;
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 10.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
+    /** Host's set-up thread, while no block is processed (or the message thread, inside
+        reprepare). Takes the audio lock. */
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    /** Stops the timer; the buffers stay until the next preparation. */
     void releaseResources() override;
+
+    /** Audio thread. Holds the audio lock for the whole block; allocates nothing. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Every point forgets its audio. Audio thread or set-up thread. */
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    /** Program 0 runs the default-state reset on the message thread and waits for it. */
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==========================================================================================
+    // PluginContext
+    DelayLineList& getDelayLineList() override;
+    const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override;
+    SettingsValues& getSettingsValues() override;
+    juce::ApplicationCommandManager& getCommandManager() override;
+    void scheduleSizeUpdate() override;
+    void scheduleSizeLimitsUpdate() override;
+    LevelMeter& getLevelMeter() override;
+    StartupOptions& getStartupOptions() override;
+    PluginChannelConfiguration& getPluginChannelConfiguration() override;
+
+    //==========================================================================================
+    /** Runs the pending default-state reset once (message thread). */
+    void handleAsyncUpdate() override;
+
+    /** Every 250 ms while prepared: the tempo and time signature in force into the context. */
+    void timerCallback() override;
+
+    void bpmChanged (bool fromHost, double bpm) override;
+    void hostSyncChanged (bool enabled) override;
+
+    //==========================================================================================
+    /** Four points at 0.25, 0.5, 0.75 and 1 bar, snap to grid on, every parameter at its
+        default (dry/wet 50). Message thread. */
+    void resetToDefaultState();
+
+    /** Tells the host a new latency (unless it is the current one) and logs it. Message thread. */
+    void updateLatency (int samples);
+
+    /** prepareToPlay again with the stored rate and block size, under the audio lock. */
+    void reprepare();
+
+    /** The layout rules with the host's identity given (isBusesLayoutSupported asks JUCE). */
+    static bool isLayoutSupported (const BusesLayout& layout, juce::PluginHostType::HostType hostType,
+                                   const juce::String& hostApplicationPath);
+
+    //==========================================================================================
+    // Inspection (tests and tools).
+
+    /** The last tempo and time signature the play head reported. */
+    double getHostBpmAtomic() const noexcept { return hostBpm.load(); }
+    juce::AudioPlayHead::TimeSignature getTimeSignatureAtomic() const noexcept { return timeSignature.load(); }
+    double getOwnBpmAtomic() const noexcept { return ownBpm.load(); }
+    bool isHostSyncAtomic() const noexcept { return hostSync.load(); }
+    float getDryWetProportion() const noexcept { return dryWet.load(); }
+    int getLatencyAtomic() const noexcept { return latency.load(); }
+    bool isResetPending() const noexcept { return resetPending.load(); }
+    bool isPrepared() const;
+    MainParameter* getDryWetParameter() const noexcept { return dryWetParameter; }
+
 private:
+    /** The audio lock as the non-audio threads take it: a thread that already holds it (a
+        re-preparation inside the channel configuration's guard, a preparation inside a
+        re-preparation) goes on without taking it again. */
+    class ScopedAudioLock
+    {
+    public:
+        explicit ScopedAudioLock (MainPluginProcessor& owner);
+        ~ScopedAudioLock();
+
+        ScopedAudioLock (const ScopedAudioLock&) = delete;
+        ScopedAudioLock& operator= (const ScopedAudioLock&) = delete;
+
+    private:
+        MainPluginProcessor& processor;
+        bool owns = false;
+    };
+
+    struct BlockTiming
+    {
+        double bpm;
+        juce::AudioPlayHead::TimeSignature timeSignature;
+    };
+
+    void addParameters();
+    BlockTiming readPlayHead();
+    bool isLayoutUsable (int numBufferChannels) const noexcept;
+    /** Clears the buffer's channels from the running input's count on, and silences input
+        samples that are not finite numbers. */
+    void prepareBuffer (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing, int numInputs) noexcept;
+    void logOversizedBlock (int numSamples);
+
+    /** The points and the snap setting of the default state. Message thread. */
+    void resetPointsAndSettings();
+    /** Every parameter to its default, dry/wet to 50; skipped when a restore arrived after
+        stateGenerationAtStart. The host hears of the values after the parameter lock is
+        released. Any thread. */
+    void resetParameters (std::optional<std::uint64_t> stateGenerationAtStart);
+    /** The same while the parameter lock is held by the caller; returns the parameters to
+        announce to the host. */
+    juce::Array<juce::AudioProcessorParameter*> resetParametersLocked();
+
+    void restore (std::shared_ptr<flat::PluginStateT> state);
+    void restoreMessageThreadParts (const std::shared_ptr<flat::PluginStateT>& state, bool fallBackToDefault);
+    void restorePoints (std::shared_ptr<flat::PluginStateT> state);
+    float getParameterDefault (flat::ParameterType type) const;
+
+    // Members, in the order they are built.
+    StartupOptions startupOptions;
+    DelayLineList delayLineList { *this };
+    SettingsValues settingsValues;
+    std::atomic<bool> resetPending { true };
+    std::atomic<float> dryWet { 0.0f };          // dry/wet callback (message thread) writes, audio reads
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> latencyLine; // audio lock
+    juce::dsp::DryWetMixer<float> mixer;         // audio lock
+    MainParameter* dryWetParameter = nullptr;
+    std::atomic<double> hostBpm { 0.0 };         // audio thread writes, timer reads
+    std::atomic<double> ownBpm { PluginContext::defaultBpm }; // message / state thread write, audio reads
+    std::atomic<bool> hostSync { false };        // message / state thread write, audio reads
+    std::atomic<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature {} }; // audio writes, timer reads
+    LevelMeter levelMeter;
+    juce::ApplicationCommandManager commandManager;
+    std::mutex audioMutex;
+    std::atomic<std::thread::id> audioMutexOwner {}; // the non-audio thread holding audioMutex, if any
+    PluginChannelConfiguration channelConfiguration;
+    bool prepared = false;                       // audio lock
+    juce::dsp::ProcessSpec spec { 0.0, 0, 0 };   // audio lock
+    juce::AudioBuffer<float> scratch;            // audio lock
+    std::atomic<int> latency { 0 };              // message thread writes, audio reads
+
+    bool oversizedBlockLogged = false;           // audio lock
+    std::atomic<bool> nonFiniteInput { false };  // audio thread raises, timer takes
+    bool nonFiniteInputLogged = false;           // message thread
+
+    std::mutex parameterMutex;                   // a restore's or a reset's parameter values
+    std::uint64_t stateGeneration = 0;           // parameter lock: one more for every restore
+    std::mutex settingsMutex;                    // see the class comment
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainPluginProcessor)
+
+    // Last, so that it goes first: a queued restore may use every member above, and the
+    // executor's destruction drops queued calls and waits for one that runs.
+    zorv::MessageThreadExecutor executor;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPluginProcessor)
 };

@@ -159,6 +159,11 @@ void PluginContext::Subscriber::subscribe (PluginContext& newContext)
     tooltipsEnabledChanged (c.tooltipsEnabled);
 }
 
+void PluginContext::Subscriber::unsubscribe()
+{
+    subscription = {};
+}
+
 PluginContext* PluginContext::Subscriber::getPluginContext() const
 {
     return context.get();

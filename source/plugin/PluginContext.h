@@ -49,6 +49,11 @@ public:
             thread: tempo in force, time signature, grid, timeline, host sync, tooltips. */
         void subscribe (PluginContext& context);
 
+        /** Leaves the context at once: notifications still queued no longer reach this
+            subscriber. Call it where the message thread cannot be walking the list (on it, or
+            while it is held). */
+        void unsubscribe();
+
         /** The joined context; null before subscribing and once the context is gone. */
         PluginContext* getPluginContext() const;
 
