@@ -1,0 +1,405 @@
+#include "HostedProcessor.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace
+{
+using quivet::test::HostedProcessor;
+using quivet::test::LogCapture;
+using quivet::test::runOnMessageThread;
+using Set = juce::AudioChannelSet;
+
+std::unique_ptr<flat::ParameterValueT> record (flat::ParameterType type, float value)
+{
+    auto r = std::make_unique<flat::ParameterValueT>();
+    r->type = type;
+    r->value = value;
+    return r;
+}
+
+juce::MemoryBlock pack (const flat::PluginStateT& state)
+{
+    return PluginStateBuffer::pack (state);
+}
+
+/** The message thread held until release(): what a restore posts there waits. */
+class HeldMessageThread
+{
+public:
+    HeldMessageThread()
+    {
+        juce::MessageManager::callAsync ([this] { held.signal(); releaseEvent.wait (-1); });
+        held.wait (-1);
+    }
+    ~HeldMessageThread() { release(); }
+    void release() { releaseEvent.signal(); }
+
+private:
+    juce::WaitableEvent held, releaseEvent;
+};
+
+/** A fresh instance with its default state in place. */
+class StateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { HostedProcessor::settle(); }
+
+    /** The instance's saved state as objects, to edit and restore elsewhere. */
+    std::unique_ptr<flat::PluginStateT> savedObjects() { return source.saveObjects(); }
+
+    HostedProcessor source;
+};
+
+bool snapToGrid (const HostedProcessor& hosted)
+{
+    bool snap = false;
+    runOnMessageThread ([&] { snap = (bool) hosted->getSettingsValues().snapToGrid.getValue(); });
+    return snap;
+}
+
+void expectDefaultParameters (const HostedProcessor& hosted)
+{
+    for (auto* parameter : hosted->getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
+}
+
+void expectDefaultState (const HostedProcessor& hosted)
+{
+    EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
+    EXPECT_TRUE (snapToGrid (hosted));
+    expectDefaultParameters (hosted);
+}
+} // namespace
+
+//==============================================================================================
+TEST_F (StateTest, SaveRestoreIntoANewInstanceAndSaveAgainGivesEqualObjects)
+{
+    // Everything a state holds, away from its defaults.
+    source.prepare();
+    ASSERT_TRUE (source.setLayout (Set::stereo(), Set::create7point1point4()));
+    source.prepare();
+    HostedProcessor::settle();
+
+    runOnMessageThread ([&]
+    {
+        auto& list = source->getDelayLineList();
+        list.removeAllDelayLines();
+        list.createDelayLine (0.125);
+        list.createDelayLine (flat::ParameterType_Pan, 1.5, 0.8f);
+        const auto id = list.getIds().back();
+        list.setTextValue (id, flat::ParameterType_Volume, "-6", true);
+        list.setTextValue (id, flat::ParameterType_LowPass, "1000", true);
+
+        source->setTimelineSettings ([] { flat::TimelineSettingsT t; t.numBars = 8; t.zoom = 2.0; t.scrollX = 1.5; t.scrollY = 2.0; return t; }());
+        source->updateGridSettings ([] (flat::GridSettingsT& g) { g.division = 16; g.divisionType = flat::DivisionType_Triplet; });
+        source->setBpm (97.0, false, nullptr);
+        source->setHostSyncEnabled (false, nullptr);
+        source->setTooltipsEnabled (true);
+        source->getSettingsValues().snapToGrid = false;
+        source->getSettingsValues().settingsMenuOpen = true;
+        source->getPluginChannelConfiguration().setPreferredChannelSet (Set::create5point1(), false);
+    });
+    const std::pair<flat::ParameterType, float> values[] = {
+        { flat::ParameterType_Volume, -12.0f }, { flat::ParameterType_Center, 30.0f },   { flat::ParameterType_LFE, -20.0f },
+        { flat::ParameterType_Pan, 40.0f },     { flat::ParameterType_FrontRear, -50.0f }, { flat::ParameterType_TopBottom, 10.0f },
+        { flat::ParameterType_HiPass, 120.0f }, { flat::ParameterType_LowPass, 8000.0f }, { flat::ParameterType_Pitch, -3.0f },
+        { flat::ParameterType_VolumeEnabled, 0.0f }, { flat::ParameterType_PanEnabled, 0.0f },
+        { flat::ParameterType_HiPassLowPassEnabled, 0.0f }, { flat::ParameterType_PitchEnabled, 0.0f },
+        { flat::ParameterType_DryWet, 30.0f },
+    };
+    for (auto [type, value] : values)
+        source.setParameter (type, value);
+
+    const auto first = source.saveObjects();
+    ASSERT_NE (first, nullptr);
+
+    HostedProcessor target;
+    target.restore (source.save()); // from the host's thread
+    HostedProcessor::settle();
+    const auto second = target.saveObjects();
+    ASSERT_NE (second, nullptr);
+
+    // The settings menu's state is not carried over.
+    EXPECT_TRUE (first->userSettings->settingsMenuOpen);
+    EXPECT_FALSE (second->userSettings->settingsMenuOpen);
+    first->userSettings->settingsMenuOpen = false;
+
+    // A point's offset travels through its kind's range twice (saved as a value, restored as an
+    // offset); with a skewed range the float result may move in its last bits.
+    ASSERT_EQ (first->preset->delayLines->delayLines.size(), second->preset->delayLines->delayLines.size());
+    for (size_t i = 0; i < first->preset->delayLines->delayLines.size(); ++i)
+    {
+        auto& a = *first->preset->delayLines->delayLines[i];
+        const auto& b = *second->preset->delayLines->delayLines[i];
+        ASSERT_EQ (a.parameters.size(), b.parameters.size());
+        for (size_t k = 0; k < a.parameters.size(); ++k)
+        {
+            EXPECT_EQ (a.parameters[k]->type, b.parameters[k]->type);
+            EXPECT_EQ (a.parameters[k]->negative, b.parameters[k]->negative);
+            EXPECT_NEAR (a.parameters[k]->value, b.parameters[k]->value, std::abs (a.parameters[k]->value) * 1.0e-6f);
+            a.parameters[k]->value = b.parameters[k]->value;
+        }
+    }
+    EXPECT_TRUE (*first == *second);
+
+    // A further trip changes nothing at all.
+    HostedProcessor third;
+    third.restore (target.save());
+    HostedProcessor::settle();
+    EXPECT_TRUE (*third.saveObjects() == *second);
+
+    EXPECT_EQ (second->preset->dryWet, 30.0f);
+    EXPECT_EQ (second->channelConfiguration->outputChannelSet, Set::create5point1().getSpeakerArrangementAsString().toStdString());
+
+    // The atomics the audio thread reads came along too.
+    EXPECT_EQ (target->getOwnBpmAtomic(), 97.0);
+    EXPECT_FALSE (target->isHostSyncAtomic());
+    EXPECT_FLOAT_EQ (target->getDryWetProportion(), 0.3f);
+}
+
+TEST_F (StateTest, RandomBytesLogTheVerificationErrorAndLeaveTheDefaultState)
+{
+    source.setPoints ({ 3.0 });
+    source.setParameter (flat::ParameterType_Volume, -30.0f);
+
+    juce::MemoryBlock noise (4096);
+    juce::Random random (3);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    LogCapture log;
+    source.restore (noise);
+    HostedProcessor::settle();
+    EXPECT_TRUE (log.contains (spdlog::level::err, "Verification of state information failed"));
+    expectDefaultState (source);
+}
+
+TEST_F (StateTest, NullDataGivesTheDefaultStateSilently)
+{
+    source.setPoints ({ 3.0 });
+    LogCapture log;
+    source->setStateInformation (nullptr, 100);
+    HostedProcessor::settle();
+    expectDefaultState (source);
+    EXPECT_TRUE (log.lines().empty());
+}
+
+TEST_F (StateTest, EmptyDataChangesNothingAndAPendingDefaultStillArrives)
+{
+    source.setPoints ({ 3.0 });
+    source->setStateInformation ("x", 0);
+    source->setStateInformation ("x", -5);
+    HostedProcessor::settle();
+    EXPECT_EQ (source.getPointPositions(), std::vector<double> { 3.0 });
+
+    HeldMessageThread held;
+    HostedProcessor fresh;
+    fresh->setStateInformation ("x", 0);
+    EXPECT_TRUE (fresh->isResetPending());
+    held.release();
+    HostedProcessor::settle();
+    expectDefaultState (fresh);
+}
+
+TEST_F (StateTest, ParametersMissingFromThePresetTakeTheirDefaultsAndTheFirstOfTwinsWins)
+{
+    auto state = savedObjects();
+    auto& parameters = state->preset->parameters;
+    parameters.clear();
+    parameters.push_back (record (flat::ParameterType_Volume, -12.0f));
+    parameters.push_back (record (flat::ParameterType_Volume, -3.0f));
+    parameters.push_back (record (flat::ParameterType_Pitch, 5.0f));
+
+    source.setParameter (flat::ParameterType_LFE, -40.0f);
+    source.restore (pack (*state));
+    HostedProcessor::settle();
+
+    EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), -12.0f);
+    EXPECT_EQ (source.parameter (flat::ParameterType_Pitch).getRealValue(), 5.0f);
+    const auto& lfe = source.parameter (flat::ParameterType_LFE);
+    EXPECT_EQ (lfe.getValue(), lfe.getDefaultValue());
+    // The preset's own dry/wet field decides last.
+    EXPECT_EQ (source.parameter (flat::ParameterType_DryWet).getRealValue(), state->preset->dryWet);
+}
+
+TEST_F (StateTest, UserSettingsWithoutAPresetKeepTheTempoButFallBackToTheDefaultState)
+{
+    auto state = savedObjects();
+    state->preset.reset();
+    state->userSettings->bpm = 88.0;
+    state->userSettings->hostSyncEnabled = false;
+    state->userSettings->snapToGrid = false;
+
+    source.setPoints ({ 3.0 });
+    source.setParameter (flat::ParameterType_Volume, -30.0f);
+
+    LogCapture log;
+    source.restore (pack (*state));
+    HostedProcessor::settle();
+
+    EXPECT_TRUE (log.contains (spdlog::level::err, "Failed to restore state because no preset information available"));
+    EXPECT_EQ (source->getOwnBpm(), 88.0);
+    EXPECT_FALSE (source->isHostSyncEnabled());
+    EXPECT_EQ (source->getOwnBpmAtomic(), 88.0);
+    EXPECT_FALSE (source->isHostSyncAtomic());
+    // The default state comes after the settings: its snap to grid wins.
+    expectDefaultState (source);
+}
+
+//==============================================================================================
+struct MissingPartCase
+{
+    std::string name;
+    std::function<void (flat::PluginStateT&)> remove;
+    spdlog::level::level_enum level;
+    std::string message;
+    std::function<void (const HostedProcessor&)> check;
+};
+
+void PrintTo (const MissingPartCase& c, std::ostream* os) { *os << c.name; }
+
+class StateMissingPart : public StateTest, public ::testing::WithParamInterface<MissingPartCase>
+{
+};
+
+// The state to restore differs from the instance in every part; only the missing part keeps
+// the instance's own value, and the rest of the state is still restored.
+TEST_P (StateMissingPart, IsLoggedAndTheRestIsRestored)
+{
+    const auto& c = GetParam();
+
+    HostedProcessor other;
+    HostedProcessor::settle();
+    other.setPoints ({ 2.5, 3.5 });
+    other.setParameter (flat::ParameterType_Volume, -9.0f);
+    runOnMessageThread ([&]
+    {
+        other->setBpm (77.0, false, nullptr);
+        other->updateGridSettings ([] (flat::GridSettingsT& g) { g.division = 8; });
+        other->setTimelineSettings ([] { flat::TimelineSettingsT t; t.numBars = 12; return t; }());
+        other->getPluginChannelConfiguration().setPreferredChannelSet (Set::stereo(), false);
+    });
+    auto state = other.saveObjects();
+    c.remove (*state);
+
+    LogCapture log;
+    source.restore (pack (*state));
+    HostedProcessor::settle();
+
+    EXPECT_TRUE (log.contains (c.level, c.message)) << c.message;
+    c.check (source);
+    if (c.name != "DelayLineList")
+    {
+        EXPECT_EQ (source.getPointPositions(), (std::vector<double> { 2.5, 3.5 }));
+    }
+    EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), -9.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Parts, StateMissingPart,
+    ::testing::Values (
+        MissingPartCase { "UserSettings", [] (flat::PluginStateT& s) { s.userSettings.reset(); }, spdlog::level::warn,
+                          "No user settings information available",
+                          [] (const HostedProcessor& h)
+                          {
+                              EXPECT_EQ (h->getOwnBpm(), 120.0);
+                              EXPECT_EQ (h->getGridSettings().division, 8);
+                          } },
+        MissingPartCase { "GridSettings", [] (flat::PluginStateT& s) { s.gridSettings.reset(); }, spdlog::level::warn,
+                          "No grid settings information available",
+                          [] (const HostedProcessor& h)
+                          {
+                              EXPECT_EQ (h->getGridSettings().division, 4);
+                              EXPECT_EQ (h->getOwnBpm(), 77.0);
+                          } },
+        MissingPartCase { "ChannelConfiguration", [] (flat::PluginStateT& s) { s.channelConfiguration.reset(); }, spdlog::level::warn,
+                          "No plugin channel configuration information available",
+                          [] (const HostedProcessor& h)
+                          {
+                              EXPECT_TRUE (h->getPluginChannelConfiguration().getPreferredChannelConfiguration().output.isDisabled());
+                              EXPECT_EQ (h->getTimelineSettings().numBars, 12);
+                          } },
+        MissingPartCase { "Timeline", [] (flat::PluginStateT& s) { s.preset->timelineSettings.reset(); }, spdlog::level::err,
+                          "No timeline settings available, failed to restore",
+                          [] (const HostedProcessor& h)
+                          {
+                              EXPECT_EQ (h->getTimelineSettings().numBars, 4);
+                              EXPECT_EQ (h->getPluginChannelConfiguration().getPreferredChannelConfiguration().output, Set::stereo());
+                          } },
+        MissingPartCase { "DelayLineList", [] (flat::PluginStateT& s) { s.preset->delayLines.reset(); }, spdlog::level::err,
+                          "Failed to restore state because no delay line information is available",
+                          [] (const HostedProcessor& h)
+                          {
+                              // The points from before stay.
+                              EXPECT_EQ (h.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
+                              EXPECT_EQ (h->getOwnBpm(), 77.0);
+                          } }),
+    [] (const ::testing::TestParamInfo<MissingPartCase>& caseInfo) { return caseInfo.param.name; });
+
+//==============================================================================================
+TEST_F (StateTest, SaveBetweenARestoreAndTheMessageThreadsTurnHoldsThePointsFromBefore)
+{
+    HostedProcessor other;
+    HostedProcessor::settle();
+    other.setPoints ({ 2.0 });
+    const auto state = other.save();
+
+    HeldMessageThread held;
+    source.restore (state); // from the host's thread
+    const auto between = source.saveObjects();
+    ASSERT_NE (between, nullptr);
+    held.release();
+    HostedProcessor::settle();
+
+    ASSERT_EQ (between->preset->delayLines->delayLines.size(), 4u);
+    EXPECT_EQ (between->preset->delayLines->delayLines[0]->position, 0.25);
+    EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
+}
+
+TEST_F (StateTest, RestoreOnTheMessageThreadAppliesTheSettingsAtOnceAndThePointsLater)
+{
+    HostedProcessor other;
+    HostedProcessor::settle();
+    other.setPoints ({ 2.0 });
+    runOnMessageThread ([&] { other->setBpm (140.0, false, nullptr); });
+    const auto state = other.save();
+
+    runOnMessageThread ([&]
+    {
+        source.restore (state);
+        EXPECT_EQ (source->getOwnBpm(), 140.0);
+        EXPECT_EQ (source->getDelayLineList().getNumDelayLines(), 4);
+    });
+    HostedProcessor::settle();
+    EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
+}
+
+TEST_F (StateTest, RestoredLayoutPreferenceRepreparesTheRunningProcessor)
+{
+    source.setLayout (Set::stereo(), Set::create7point1point4());
+    source.prepare();
+    HostedProcessor::settle();
+    ASSERT_EQ (source->getPluginChannelConfiguration().getRunningChannelConfiguration().output, Set::create7point1point4());
+
+    auto state = savedObjects();
+    state->channelConfiguration->outputChannelSet = Set::create5point1().getSpeakerArrangementAsString().toStdString();
+    source.restore (pack (*state));
+    HostedProcessor::settle();
+
+    EXPECT_EQ (source->getPluginChannelConfiguration().getRunningChannelConfiguration().output, Set::create5point1());
+    EXPECT_TRUE (source->isPrepared());
+
+    // The points now render into 5.1 within the host's 7.1.4 buffer.
+    juce::MidiBuffer midi;
+    auto block = HostedProcessor::impulse (12, 512, 2);
+    source->processBlock (block, midi);
+    for (int c = 6; c < 12; ++c)
+        EXPECT_EQ (block.getMagnitude (c, 0, 512), 0.0f) << c;
+    EXPECT_GT (block.getMagnitude (0, 0, 512), 0.5f);
+}
