@@ -134,7 +134,8 @@ juce::Image WaveformPicture::draw (const Content& content, int width, int height
                 for (int c = 0; c < channels; ++c)
                     g.drawVerticalLine (x, laneBounds (c).getY(), laneBounds (c).getBottom());
                 g.setColour (dimText);
-                g.drawText ("bar " + juce::String (b + 1), x + 3, plot.getBottom() + 14, 60, 13, juce::Justification::centredLeft);
+                if (x + 50 <= plot.getRight())
+                    g.drawText ("bar " + juce::String (b + 1), x + 3, plot.getBottom() + 14, 50, 13, juce::Justification::centredLeft);
             }
         }
     }
