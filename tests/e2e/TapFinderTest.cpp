@@ -292,3 +292,26 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 } // namespace
+
+namespace
+{
+TEST (TapFinder, ASteadyToneIsFlaggedAsResemblingItselfAndTheTestSignalsAreNot)
+{
+    auto selfSimilarityOf = [] (const juce::String& signal)
+    {
+        juce::AudioBuffer<float> input (1, 1);
+        juce::String error;
+        EXPECT_TRUE (TestSignal::make (signal, rate, 1.0, 0.5f, input, error));
+        TapFinder::SelfSimilarity similarity;
+        TapFinder::findCopies (input.getReadPointer (0), input.getNumSamples(), input, {}, &similarity);
+        return similarity;
+    };
+
+    const auto tone = selfSimilarityOf ("sine:1000");
+    EXPECT_GT (tone.level, 0.99f);
+    EXPECT_EQ (tone.lagSamples % 48, 0); // whole periods of 1 kHz
+    EXPECT_LT (selfSimilarityOf ("demo").level, 0.5f);
+    EXPECT_LT (selfSimilarityOf ("noise").level, 0.1f);
+    EXPECT_EQ (selfSimilarityOf ("impulse").level, 0.0f);
+}
+} // namespace

@@ -440,7 +440,8 @@ bool PluginRenderer::analyse (const HostOptions& options, const juce::AudioBuffe
     settings.sampleRate = options.sampleRate;
     settings.thresholdGain = options.tapThresholdGain;
     settings.minimumSpacingMs = options.tapSpacingMs;
-    const auto copies = TapFinder::findCopies (reference.data(), (int) reference.size(), output, settings);
+    TapFinder::SelfSimilarity selfSimilarity;
+    const auto copies = TapFinder::findCopies (reference.data(), (int) reference.size(), output, settings, &selfSimilarity);
     const auto onsets = TapFinder::findOnsets (reference.data(), (int) reference.size(), options.sampleRate);
     const auto latency = instance->getLatencySamples();
 
@@ -456,6 +457,9 @@ bool PluginRenderer::analyse (const HostOptions& options, const juce::AudioBuffe
         out << "\n";
         for (const auto& line : TapFinder::describe (copies, latency, options.sampleRate, tempo))
             out << line << "\n";
+        if (selfSimilarity.level > 0.9f)
+            out << "warning: the input resembles itself " << selfSimilarity.lagSamples << " samples later (level "
+                << juce::String (selfSimilarity.level, 2) << "), so lags may be off by that much\n";
     }
 
     if (options.outputPng != juce::File())

@@ -14,6 +14,7 @@ struct Residual
     std::vector<std::vector<float>> channels; ///< [channel][lag], lags 0..output length - 1
     std::vector<float> kernel;                 ///< response at lag m stored at index centre + m
     int centre = 0;
+    std::vector<float> autocorrelation;        ///< of the input, lags 0.., relative to lag 0
 };
 
 int firstNonZero (const float* samples, int length)
@@ -74,13 +75,21 @@ Residual fromDeconvolution (const float* reference, int referenceLength, const j
     }
     const auto floor = strongest * 1.0e-6;
 
+    Residual r;
     std::vector<float> work ((size_t) size * 2, 0.0f);
     auto* w = reinterpret_cast<std::complex<float>*> (work.data());
+    for (int k = 0; k < bins; ++k)
+        w[k] = (float) power[(size_t) k];
+    fft.performRealOnlyInverseTransform (work.data());
+    r.autocorrelation.resize ((size_t) length);
+    for (int lag = 0; lag < length; ++lag)
+        r.autocorrelation[(size_t) lag] = work[(size_t) lag] / work[0];
+
+    std::fill (work.begin(), work.end(), 0.0f);
     for (int k = 0; k < bins; ++k)
         w[k] = (float) (power[(size_t) k] / (power[(size_t) k] + floor));
     fft.performRealOnlyInverseTransform (work.data());
 
-    Residual r;
     const auto atZero = work[0];
     r.centre = length - 1;
     r.kernel.assign ((size_t) (2 * length - 1), 0.0f);
@@ -102,26 +111,41 @@ Residual fromDeconvolution (const float* reference, int referenceLength, const j
     }
     return r;
 }
-/** Sets every copy's gains so that the sum of all copies' responses matches the estimate at
-    every copy's lag: kernel(lag_i - lag_j) gains_j = estimate(lag_i), per channel. */
-void solveGains (std::vector<TapFinder::Copy>& copies, const std::vector<std::vector<float>>& estimate, const Residual& r)
+/** Sets the copies' gains to those whose sum of delayed references best matches the output
+    (least squares over the output's length). This takes out what each peak holds of the other
+    copies, and counts a copy whose end was cut off by the end of the output at its full gain. */
+void solveGains (std::vector<TapFinder::Copy>& copies, const float* reference, int first, int last,
+                 const juce::AudioBuffer<float>& output)
 {
     const auto n = copies.size();
-    const auto channels = estimate.size();
-    auto kernelAt = [&] (int distance)
-    {
-        const auto index = r.centre + distance;
-        return index >= 0 && index < (int) r.kernel.size() ? (double) r.kernel[(size_t) index] : 0.0;
-    };
+    const auto channels = (size_t) output.getNumChannels();
+    const int length = output.getNumSamples();
 
-    // Gaussian elimination with partial pivoting on [A | b_1 .. b_channels].
-    std::vector<std::vector<double>> m (n, std::vector<double> (n + channels));
+    // Gaussian elimination with partial pivoting on [A | b_1 .. b_channels], where
+    // A_ij = sum over the output of ref(t - lag_i) ref(t - lag_j), b_ic = sum of ref(t - lag_i) out_c(t).
+    std::vector<std::vector<double>> m (n, std::vector<double> (n + channels, 0.0));
+    double largestDiagonal = 0.0;
     for (size_t i = 0; i < n; ++i)
     {
-        for (size_t j = 0; j < n; ++j)
-            m[i][j] = kernelAt (copies[i].lagSamples - copies[j].lagSamples);
+        const int lagI = copies[i].lagSamples;
+        for (size_t j = i; j < n; ++j)
+        {
+            const int shift = lagI - copies[j].lagSamples;
+            double sum = 0.0;
+            const int to = juce::jmin (last, last - shift, length - 1 - lagI);
+            for (int t = juce::jmax (first, first - shift); t <= to; ++t)
+                sum += (double) reference[t] * reference[t + shift];
+            m[i][j] = m[j][i] = sum;
+        }
+        largestDiagonal = juce::jmax (largestDiagonal, m[i][i]);
         for (size_t c = 0; c < channels; ++c)
-            m[i][n + c] = estimate[c][(size_t) copies[i].lagSamples];
+        {
+            const auto* out = output.getReadPointer ((int) c);
+            double sum = 0.0;
+            for (int t = first; t <= juce::jmin (last, length - 1 - lagI); ++t)
+                sum += (double) reference[t] * out[t + lagI];
+            m[i][n + c] = sum;
+        }
     }
     for (size_t col = 0; col < n; ++col)
     {
@@ -129,8 +153,8 @@ void solveGains (std::vector<TapFinder::Copy>& copies, const std::vector<std::ve
         for (size_t row = col + 1; row < n; ++row)
             if (std::abs (m[row][col]) > std::abs (m[pivot][col]))
                 pivot = row;
-        if (std::abs (m[pivot][col]) < 1.0e-9)
-            return; // copies the input cannot tell apart: keep the gains taken at the peaks
+        if (! (std::abs (m[pivot][col]) > largestDiagonal * 1.0e-9))
+            return; // copies the input cannot tell apart: keep the gains read at the peaks
         std::swap (m[col], m[pivot]);
         for (size_t row = 0; row < n; ++row)
         {
@@ -156,8 +180,12 @@ void solveGains (std::vector<TapFinder::Copy>& copies, const std::vector<std::ve
 } // namespace
 
 std::vector<TapFinder::Copy> TapFinder::findCopies (const float* reference, int referenceLength,
-                                                    const juce::AudioBuffer<float>& output, const Settings& settings)
+                                                    const juce::AudioBuffer<float>& output, const Settings& settings,
+                                                    SelfSimilarity* selfSimilarity)
 {
+    if (selfSimilarity != nullptr)
+        *selfSimilarity = {};
+
     const int length = output.getNumSamples();
     const int channels = output.getNumChannels();
     if (reference == nullptr || referenceLength <= 0 || length <= 0 || channels <= 0)
@@ -166,13 +194,22 @@ std::vector<TapFinder::Copy> TapFinder::findCopies (const float* reference, int 
     const int first = firstNonZero (reference, referenceLength);
     if (first < 0)
         return {};
+    const int last = lastNonZero (reference, referenceLength);
 
-    auto residual = first == lastNonZero (reference, referenceLength)
+    auto residual = first == last
                         ? fromImpulse (first, reference[first], output)
                         : fromDeconvolution (reference, referenceLength, output);
 
-    const auto original = residual.channels;
     const auto spacing = juce::jmax (0, (int) std::lround (settings.minimumSpacingMs * settings.sampleRate / 1000.0));
+    if (selfSimilarity != nullptr)
+    {
+        for (int m = juce::jmax (1, spacing); m < (int) residual.autocorrelation.size(); ++m)
+        {
+            const auto level = std::abs (residual.autocorrelation[(size_t) m]);
+            if (level > selfSimilarity->level)
+                *selfSimilarity = { level, m };
+        }
+    }
     std::vector<bool> taken ((size_t) length, false);
     std::vector<Copy> copies;
 
@@ -229,11 +266,11 @@ std::vector<TapFinder::Copy> TapFinder::findCopies (const float* reference, int 
         copies.push_back (std::move (copy));
     }
 
-    // Each peak also holds a little of every other copy's response; solving for all the gains at
-    // once takes that out. Copies that then fall under the threshold go, and the rest are solved again.
+    // The peaks give the lags; the gains are fitted for all copies at once. Copies that then fall
+    // under the threshold go, and the rest are fitted again.
     for (int pass = 0; pass < 2 && ! copies.empty(); ++pass)
     {
-        solveGains (copies, original, residual);
+        solveGains (copies, reference, first, last, output);
         const auto before = copies.size();
         copies.erase (std::remove_if (copies.begin(), copies.end(), [&] (const Copy& copy) { return ! (std::abs (copy.gain) >= settings.thresholdGain); }),
                       copies.end());

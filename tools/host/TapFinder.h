@@ -14,7 +14,9 @@
     input's spectrum is divided out of the output's (regularised deconvolution: a
     cross-correlation whitened by the input's own spectrum). Copies are then taken one by one,
     the strongest first, and each one's whole response to the input (main peak and sidelobes)
-    is subtracted before the next is looked for, so a sidelobe is never reported as a copy. */
+    is subtracted before the next is looked for, so a sidelobe is never reported as a copy.
+    Last, the gains of all copies are fitted together (least squares of the output against the
+    delayed input), so a copy cut off by the end of the output still shows its full gain. */
 class TapFinder
 {
 public:
@@ -38,10 +40,20 @@ public:
         std::vector<float> channelGains;
     };
 
+    /** How far the input resembles itself shifted: the largest value of its autocorrelation at
+        least the minimum spacing away from lag 0, relative to lag 0. Near 1 (a steady tone) the
+        output cannot tell a lag from one a period away. 0 for an impulse. */
+    struct SelfSimilarity
+    {
+        float level = 0.0f;
+        int lagSamples = 0;
+    };
+
     /** The copies of `reference` (mono, e.g. the mix of the input channels) in `output`,
         ordered by lag. Lags run from 0 to the output's length; a silent reference gives none. */
     static std::vector<Copy> findCopies (const float* reference, int referenceLength,
-                                         const juce::AudioBuffer<float>& output, const Settings& settings);
+                                         const juce::AudioBuffer<float>& output, const Settings& settings,
+                                         SelfSimilarity* selfSimilarity = nullptr);
 
     /** Sample indices where the signal starts after at least `quietMs` below a tenth of its peak
         (the first sound counts as an onset too). */
