@@ -32,6 +32,13 @@ std::vector<float> makeReference (const juce::String& kind, int length)
         for (int i = 0; i < 4800; ++i)
             buffer.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
     }
+    else if (kind == "noise")
+    {
+        // Sound to the very end: the later copies are cut off by the end of the output.
+        juce::Random random (11);
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
+    }
     else if (kind == "tonal notes")
     {
         // Decaying tones without a transient: a plain cross-correlation of these rings with
@@ -120,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P (
                        FinderCase { "DemoDryAndFourTaps", "demo", dryAndFourTaps, 2.0e-3f },
                        FinderCase { "NoiseBurstDryAndFourTaps", "noise burst", dryAndFourTaps, 2.0e-3f },
                        FinderCase { "TonalNotesDryAndFourTaps", "tonal notes", dryAndFourTaps, 2.0e-3f },
+                       FinderCase { "ContinuousNoiseDryAndFourTaps", "noise", dryAndFourTaps, 2.0e-3f },
                        FinderCase { "ImpulsePannedInvertedAndClose", "impulse", pannedInvertedAndClose, 1.0e-6f },
                        FinderCase { "DemoPannedInvertedAndClose", "demo", pannedInvertedAndClose, 2.0e-3f },
                        FinderCase { "NoiseBurstPannedInvertedAndClose", "noise burst", pannedInvertedAndClose, 2.0e-3f }),

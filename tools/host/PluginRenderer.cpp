@@ -440,8 +440,17 @@ bool PluginRenderer::analyse (const HostOptions& options, const juce::AudioBuffe
     settings.sampleRate = options.sampleRate;
     settings.thresholdGain = options.tapThresholdGain;
     settings.minimumSpacingMs = options.tapSpacingMs;
+    // The search works on the whole render at once (FFTs of twice its length); a very long one
+    // is searched over its start only.
+    constexpr int longestSearched = 1 << 22;
+    const auto searched = juce::jmin (longestSearched, output.getNumSamples());
+    if (searched < output.getNumSamples())
+        out << "note: taps are looked for in the first " << searched << " samples only\n";
+    const juce::AudioBuffer<float> searchedOutput (const_cast<float* const*> (output.getArrayOfReadPointers()),
+                                                   output.getNumChannels(), searched);
     TapFinder::SelfSimilarity selfSimilarity;
-    const auto copies = TapFinder::findCopies (reference.data(), (int) reference.size(), output, settings, &selfSimilarity);
+    const auto copies = TapFinder::findCopies (reference.data(), juce::jmin (searched, (int) reference.size()), searchedOutput,
+                                               settings, &selfSimilarity);
     const auto onsets = TapFinder::findOnsets (reference.data(), (int) reference.size(), options.sampleRate);
     const auto latency = instance->getLatencySamples();
 
