@@ -111,6 +111,7 @@ Residual fromDeconvolution (const float* reference, int referenceLength, const j
     }
     return r;
 }
+
 /** Sets the copies' gains to those whose sum of delayed references best matches the output
     (least squares over the output's length). This takes out what each peak holds of the other
     copies, and counts a copy whose end was cut off by the end of the output at its full gain. */
