@@ -1,6 +1,7 @@
 // Cost of the pitch shifter, and the figures behind its choice of engine.
 //
 // BM_PitchShifter: the shifter as the delay voice runs it (48 kHz, stereo, 0.1 s block).
+// BM_PitchShifterConfigure: building one such shifter.
 // BM_Engine: Rubber Band's engines bare, fed the same way, with quality counters computed once
 // per case before timing:
 //   freq_err_cents  error of the main frequency of a shifted 440 Hz sine
@@ -95,6 +96,19 @@ void BM_PitchShifter (benchmark::State& state)
 BENCHMARK (BM_PitchShifter)
     ->ArgsProduct ({ { 0, 7, 12, -12 }, { 512, 64 } })
     ->ArgNames ({ "semitones", "block" });
+
+// What a voice's preparation pays for its shifter: the engine, its warm-up and the measurements.
+void BM_PitchShifterConfigure (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        PitchShifter shifter;
+        shifter.configure (sampleRate, numChannels, static_cast<int> (0.1 * sampleRate), static_cast<int> (0.04 * sampleRate));
+        benchmark::DoNotOptimize (shifter.getLatencySamples());
+    }
+}
+
+BENCHMARK (BM_PitchShifterConfigure)->Unit (benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 

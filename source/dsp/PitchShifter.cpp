@@ -30,6 +30,10 @@ constexpr double correctionStep = 0.005;
 // thread and takes milliseconds to fill; these stay within the table it reserves up front.
 constexpr int maximumDenominator = 4096;
 
+// After a reset the engine's first output may be off by a sample or two from the first output
+// measured in configure; larger differences are not that and are left alone.
+constexpr int maximumStartCorrection = 4;
+
 // Configure runs the engine this long at each end of the transpose range: long enough for its
 // resampler to run at every rate up to 192 kHz.
 constexpr double warmUpStepSeconds = 0.03;
@@ -94,11 +98,24 @@ void PitchShifter::configure (double newSampleRate, int newNumChannels, int bloc
 {
     jassert (newSampleRate > 0.0 && newNumChannels > 0 && blockSamples > 0);
 
+    const auto rate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    const auto channels = std::max (newNumChannels, 1);
+    const auto block = std::max (blockSamples, 1);
+    const auto interval = std::max (newIntervalSamples, 0);
+
+    // Hosts prepare again and again with the same settings; the engine built for them serves.
+    if (engine != nullptr && rate == sampleRate && channels == numChannels && block == latencySamples && interval == intervalSamples)
+    {
+        pendingFactor = 1.0f;
+        reset();
+        return;
+    }
+
     engine.reset();
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-    numChannels = std::max (newNumChannels, 1);
-    latencySamples = std::max (blockSamples, 1);
-    intervalSamples = std::max (newIntervalSamples, 0);
+    sampleRate = rate;
+    numChannels = channels;
+    latencySamples = block;
+    intervalSamples = interval;
 
     engine = std::make_unique<Stretcher> (static_cast<size_t> (std::lround (sampleRate)),
                                           static_cast<size_t> (numChannels),
@@ -112,6 +129,7 @@ void PitchShifter::configure (double newSampleRate, int newNumChannels, int bloc
     correctionBandSamples = correctionBandSeconds * sampleRate;
     restingFill = -1.0; // no drift correction until measured
     alignmentSamples = 0;
+    referenceTick = -1; // no start check until measured
 
     const auto warmUpChunks = static_cast<int> (warmUpStepSeconds * sampleRate) / chunkSamples + 1;
 
@@ -162,6 +180,12 @@ void PitchShifter::measureAlignment()
 
         process (probe.getArrayOfReadPointers(), sink.getArrayOfWritePointers(), chunkSamples);
 
+        if (referenceTick < 0 && retrievedSinceRestart > 0)
+        {
+            referenceTick = ticksSinceRestart;
+            referenceRetrieved = retrievedSinceRestart;
+        }
+
         for (int i = 0; i < chunkSamples; ++i)
         {
             if (const auto magnitude = std::abs (sink.getSample (0, i)); magnitude > peakMagnitude)
@@ -196,12 +220,19 @@ void PitchShifter::setTransposeSemitones (float semitones) noexcept
 
 void PitchShifter::reset() noexcept
 {
-    if (engine == nullptr)
-        return;
+    // The engine starts again with the first block after this, at the factor set by then: its
+    // alignment holds for the factor it starts with.
+    restartPending = true;
+}
 
-    engine->reset();
+void PitchShifter::restart() noexcept
+{
+    restartPending = false;
+
+    // Ratios first: the engine's reset settles its resampler on the ratio it has then.
     applyPendingFactor();
     setTimeRatio (1.0);
+    engine->reset();
 
     fifo.clear();
     fifoReadIndex = 0;
@@ -209,6 +240,8 @@ void PitchShifter::reset() noexcept
     averageFill = restingFill;
     samplesToNextInterval = intervalSamples;
     samplesToNextTick = chunkSamples;
+    ticksSinceRestart = 0;
+    retrievedSinceRestart = 0;
 
     // The engine wants this much silence ahead of the signal, and the first start-delay samples
     // it delivers come before the signal's first sample: feed the one, discard the other (and
@@ -223,6 +256,9 @@ void PitchShifter::process (const float* const* input, float* const* output, int
 {
     if (engine == nullptr)
         return;
+
+    if (restartPending)
+        restart();
 
     for (int offset = 0; offset < numSamples;)
     {
@@ -253,6 +289,11 @@ void PitchShifter::process (const float* const* input, float* const* output, int
         if (samplesToNextTick == 0)
         {
             samplesToNextTick = chunkSamples;
+            if (isWatchingStart())
+            {
+                ++ticksSinceRestart;
+                checkStartCount();
+            }
             correctDrift();
         }
 
@@ -278,6 +319,8 @@ void PitchShifter::collectOutput() noexcept
 
         const auto count = std::min (available, outputScratch.getNumSamples());
         engine->retrieve (outputScratch.getArrayOfWritePointers(), static_cast<size_t> (count));
+        if (isWatchingStart())
+            retrievedSinceRestart += count;
 
         const auto discarded = std::min (samplesToDiscard, count);
         samplesToDiscard -= discarded;
@@ -324,6 +367,21 @@ void PitchShifter::readFifo (float* const* output, int offset, int numSamples) n
             juce::FloatVectorOperations::clear (output[channel] + offset + fromFifo, missing);
         samplesToDiscard = std::min (samplesToDiscard + missing, capacity);
     }
+}
+
+void PitchShifter::checkStartCount() noexcept
+{
+    // A reset does not quite return the engine to its first state: depending on its history its
+    // first output burst after a restart can hold a sample more or less than the one measured in
+    // configure, which would move everything after by that sample. The burst comes while the
+    // start delay is still being discarded, so discarding that much more or less realigns it.
+    // Only at a factor of 1, the one measured; other factors have bursts of their own.
+    if (ticksSinceRestart != referenceTick || engineFactor != 1.0f)
+        return;
+
+    const auto difference = retrievedSinceRestart - referenceRetrieved;
+    if (std::abs (difference) <= maximumStartCorrection && samplesToDiscard + difference >= 0)
+        samplesToDiscard += difference;
 }
 
 void PitchShifter::applyPendingFactor() noexcept

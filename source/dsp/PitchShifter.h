@@ -14,13 +14,13 @@ class RubberBandStretcher;
     Life: construct -> configure (allocates, slow) -> process / setTransposeFactor / reset on the
     audio thread (no allocation, no lock, no logging) -> destroy. One thread at a time.
 
-    The output is the input delayed by exactly getLatencySamples() (the block length given to
-    configure) whatever the pitch: at a factor of 1 an impulse comes out at exactly that sample.
-    Behind it runs Rubber Band's finer engine in real-time mode with its short window; its own
-    delay is shorter than the block and changes with the pitch, so a FIFO pads it to the block
-    length. Pitch changes make the engine gain or lose a few samples; a slow correction of its
-    time ratio keeps the FIFO at its level so that the latency cannot wander off over a long
-    session (after wild pitch automation the alignment holds to within about 5 ms).
+    The latency is the block length given to configure, whatever the pitch: at a factor of 1 an
+    impulse comes out exactly getLatencySamples() later; shifted, a click's peak lands within
+    about 5 ms of that. Behind it runs Rubber Band's finer engine in real-time mode with its
+    short window; its own delay is shorter than the block and changes with the pitch, so a FIFO
+    pads it to the block length. Pitch changes make the engine gain or lose a few samples; a
+    slow correction of its time ratio keeps the FIFO at its level, so that the latency cannot
+    wander off over a long session of pitch automation.
 
     Non-finite input samples (NaN, infinity) are replaced by silence before they reach the engine,
     which they would otherwise corrupt for good.
@@ -41,7 +41,8 @@ public:
 
     /** Builds the engine and its buffers for numChannels channels at sampleRate Hz, and warms it
         up over the whole transpose range so that no later call allocates. Leaves the shifter
-        reset with a factor of 1. Not real-time safe (takes a few milliseconds).
+        reset with a factor of 1. Not real-time safe: about 25 ms for stereo at 48 kHz, or just
+        a reset when the settings are those of the last call.
 
         blockSamples: the latency of the output, in samples (at least 1).
         intervalSamples: a new transpose factor takes effect at the next multiple of this many
@@ -62,8 +63,9 @@ public:
         nothing. Before configure it does nothing. */
     void process (const float* const* input, float* const* output, int numSamples) noexcept;
 
-    /** Forgets all audio; the next output is silence for the latency, then the new input.
-        Keeps the transpose factor. Audio thread; allocates nothing. */
+    /** Forgets all audio: from the next process call on, the output is silence for the latency,
+        then the new input. Keeps the transpose factor; the engine starts again at the factor set
+        when that call comes. Audio thread; allocates nothing. */
     void reset() noexcept;
 
     /** The delay of the output in samples: the configured block length (0 before configure). */
@@ -76,8 +78,11 @@ private:
     void collectOutput() noexcept;
     void readFifo (float* const* output, int offset, int numSamples) noexcept;
     void applyPendingFactor() noexcept;
+    bool isWatchingStart() const noexcept { return referenceTick < 0 || ticksSinceRestart < referenceTick; }
+    void checkStartCount() noexcept;
     void correctDrift() noexcept;
     void setTimeRatio (double ratio) noexcept;
+    void restart() noexcept;
     void measureAlignment();
 
     std::unique_ptr<RubberBand::RubberBandStretcher> engine;
@@ -86,6 +91,9 @@ private:
     int numChannels = 0;
     int latencySamples = 0;
     int intervalSamples = 0;
+
+    // Set by reset: the engine starts again at the next process call.
+    bool restartPending = false;
 
     // Transpose factors: the one asked for and the one the engine runs with.
     float pendingFactor = 1.0f;
@@ -103,6 +111,13 @@ private:
 
     // How late (positive) or early the engine's output is beyond its stated start delay.
     int alignmentSamples = 0;
+
+    // Measuring ticks and engine output since the engine last started, and the output it had
+    // delivered by the first tick with any when configure measured it (tick -1: not measured).
+    int ticksSinceRestart = 0;
+    int retrievedSinceRestart = 0;
+    int referenceTick = -1;
+    int referenceRetrieved = 0;
 
     // Drift correction: the FIFO fill averaged over time, the level it rests at with a steady
     // pitch (negative: not measured yet, no correction), and the time ratio currently applied.

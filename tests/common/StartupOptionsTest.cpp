@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 using quivet::test::LogCapture;
@@ -47,6 +48,11 @@ struct FileCase
     std::optional<std::string> loadedToml;
     bool failsToLoad;
 };
+
+void PrintTo (const FileCase& value, std::ostream* stream)
+{
+    *stream << value.name;
+}
 
 class StartupOptionsFile : public StartupOptionsHome, public ::testing::WithParamInterface<FileCase>
 {

@@ -11,6 +11,8 @@
 #include <complex>
 #include <cstdlib>
 #include <new>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +271,11 @@ struct LatencyCase
     bool inPlace;
 };
 
+void PrintTo (const LatencyCase& value, std::ostream* stream)
+{
+    *stream << value.sampleRate << " Hz, blocks of " << value.blockSize << (value.inPlace ? ", in place" : "");
+}
+
 class PitchShifterLatency : public ::testing::TestWithParam<LatencyCase>
 {
 };
@@ -303,13 +310,24 @@ INSTANTIATE_TEST_SUITE_P (SampleRates, PitchShifterLatency,
                                              LatencyCase { 48000.0, 4800, 512, false },
                                              LatencyCase { 48000.0, 4800, 64, true },
                                              LatencyCase { 48000.0, 4800, 3001, false },
-                                             LatencyCase { 96000.0, 9600, 512, false }));
+                                             LatencyCase { 96000.0, 9600, 512, false }),
+                          [] (const ::testing::TestParamInfo<LatencyCase>& paramInfo)
+                          {
+                              const auto& value = paramInfo.param;
+                              return "Rate" + std::to_string (static_cast<int> (value.sampleRate)) + "Block"
+                                     + std::to_string (value.blockSize) + (value.inPlace ? "InPlace" : "");
+                          });
 
 struct TransposeCase
 {
     float semitones;
     double expectedHz;
 };
+
+void PrintTo (const TransposeCase& value, std::ostream* stream)
+{
+    *stream << value.semitones << " semitones";
+}
 
 class PitchShifterTranspose : public ::testing::TestWithParam<TransposeCase>
 {
@@ -341,7 +359,12 @@ INSTANTIATE_TEST_SUITE_P (Intervals, PitchShifterTranspose,
                           ::testing::Values (TransposeCase { 12.0f, 880.0 },
                                              TransposeCase { -12.0f, 220.0 },
                                              TransposeCase { 7.0f, 440.0 * std::exp2 (7.0 / 12.0) },
-                                             TransposeCase { 0.0f, 440.0 }));
+                                             TransposeCase { 0.0f, 440.0 }),
+                          [] (const ::testing::TestParamInfo<TransposeCase>& paramInfo)
+                          {
+                              const auto semitones = static_cast<int> (paramInfo.param.semitones);
+                              return (semitones < 0 ? "Minus" : "Plus") + std::to_string (std::abs (semitones)) + "Semitones";
+                          });
 
 TEST (PitchShifter, FactorsBeyondAnOctaveAreClampedAndNonFiniteOnesIgnored)
 {
@@ -414,29 +437,85 @@ TEST (PitchShifter, NonFiniteInputSamplesAreReplacedBySilence)
     EXPECT_EQ (output[0], expected[0]);
 }
 
-TEST (PitchShifter, ResetRestoresTheExactLatencyAfterPitchChanges)
+class PitchShifterReset : public ::testing::TestWithParam<double>
 {
-    constexpr double sampleRate = 44100.0;
+};
+
+TEST_P (PitchShifterReset, RestoresTheExactLatencyWhateverThePitchHistory)
+{
+    // The engine's reset leaves traces of what it ran before; after any history, a reset and a
+    // factor of 1 must still put an impulse exactly at the latency.
+    const auto sampleRate = GetParam();
     PitchShifter shifter;
     configureLikeTheVoice (shifter, sampleRate, 1);
     const auto latency = shifter.getLatencySamples();
 
-    const auto tone = sine (440.0, sampleRate, static_cast<int> (sampleRate));
-    for (const auto semitones : { 12.0f, -12.0f, 3.5f, -7.25f, 11.0f })
+    juce::Random random (static_cast<juce::int64> (sampleRate));
+    for (int history = 0; history < 8; ++history)
     {
-        shifter.setTransposeSemitones (semitones);
-        run (shifter, { tone }, 512);
+        const auto blockSize = 1 + random.nextInt (512);
+        Signal block (static_cast<size_t> (blockSize)), out (block.size());
+        for (int step = 0, steps = 1 + random.nextInt (6); step < steps; ++step)
+        {
+            shifter.setTransposeSemitones (24.0f * random.nextFloat() - 12.0f);
+            for (int i = 0, blocks = 1 + random.nextInt (40); i < blocks; ++i)
+            {
+                for (auto& sample : block)
+                    sample = random.nextFloat() - 0.5f;
+                const float* in[] = { block.data() };
+                float* outs[] = { out.data() };
+                shifter.process (in, outs, blockSize);
+            }
+        }
+
+        // Either order: the factor counts from the first block after the reset.
+        if (history % 2 == 0)
+        {
+            shifter.setTransposeSemitones (0.0f);
+            shifter.reset();
+        }
+        else
+        {
+            shifter.reset();
+            shifter.setTransposeSemitones (0.0f);
+        }
+
+        constexpr int impulseAt = 300;
+        Signal impulse (static_cast<size_t> (impulseAt + latency + 4096));
+        impulse[impulseAt] = 1.0f;
+        const auto output = run (shifter, { impulse }, blockSize);
+
+        EXPECT_EQ (indexOfPeak (output[0]), static_cast<size_t> (impulseAt + latency)) << "history " << history;
+        EXPECT_EQ (rms (output[0].data(), static_cast<size_t> (latency)), 0.0) << "history " << history;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SampleRates, PitchShifterReset, ::testing::Values (44100.0, 48000.0, 96000.0),
+                          [] (const ::testing::TestParamInfo<double>& paramInfo)
+                          { return "Rate" + std::to_string (static_cast<int> (paramInfo.param)); });
+
+TEST (PitchShifter, ConfiguringAgainStartsAfreshAtUnityPitch)
+{
+    constexpr double sampleRate = 48000.0;
+    PitchShifter shifter;
+    for (const auto rate : { 44100.0, sampleRate, sampleRate })
+    {
+        configureLikeTheVoice (shifter, rate, 2);
+        shifter.setTransposeSemitones (12.0f);
+        const auto tone = sine (440.0, rate, static_cast<int> (rate / 2));
+        run (shifter, { tone, tone }, 512);
     }
 
-    shifter.setTransposeSemitones (0.0f);
-    shifter.reset();
+    configureLikeTheVoice (shifter, sampleRate, 2);
+    ASSERT_EQ (shifter.getLatencySamples(), 4800);
 
-    constexpr int impulseAt = 300;
-    Signal impulse (static_cast<size_t> (impulseAt + latency + 4096));
-    impulse[impulseAt] = 1.0f;
-    const auto output = run (shifter, { impulse }, 512);
+    constexpr int impulseAt = 700;
+    std::vector<Signal> input (2, Signal (static_cast<size_t> (impulseAt + 4800 + 4096)));
+    input[0][impulseAt] = 1.0f;
+    const auto output = run (shifter, input, 512);
 
-    EXPECT_EQ (indexOfPeak (output[0]), static_cast<size_t> (impulseAt + latency));
+    EXPECT_EQ (indexOfPeak (output[0]), static_cast<size_t> (impulseAt + 4800));
+    EXPECT_EQ (rms (output[0].data(), 4800), 0.0);
 }
 
 TEST (PitchShifter, LatencyHoldsAfterWildPitchAutomation)
@@ -516,7 +595,9 @@ TEST_P (PitchShifterAllocation, AudioPathNeverAllocates)
     EXPECT_EQ (counter.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (SampleRates, PitchShifterAllocation, ::testing::Values (44100.0, 96000.0));
+INSTANTIATE_TEST_SUITE_P (SampleRates, PitchShifterAllocation, ::testing::Values (44100.0, 96000.0),
+                          [] (const ::testing::TestParamInfo<double>& paramInfo)
+                          { return "Rate" + std::to_string (static_cast<int> (paramInfo.param)); });
 
 TEST (PitchShifter, AllocationCounterSeesAllocations)
 {
