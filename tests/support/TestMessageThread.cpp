@@ -35,7 +35,9 @@ void TestMessageThread::stop()
     if (messageThread == nullptr)
         return;
 
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    // Asked from the message thread itself: from here, the loop could end and delete the
+    // message manager while stopDispatchLoop still writes to it.
+    juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     messageThread->join();
     messageThread.reset();
 }
