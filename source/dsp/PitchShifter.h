@@ -71,8 +71,6 @@ public:
     /** The delay of the output in samples: the configured block length (0 before configure). */
     int getLatencySamples() const noexcept { return latencySamples; }
 
-    int getNumChannels() const noexcept { return numChannels; }
-
 private:
     void feedEngine (const float* const* input, int numSamples) noexcept;
     void collectOutput() noexcept;
