@@ -5,8 +5,9 @@
 namespace quivet::test
 {
 
-/** Counts the heap allocations (global operator new) made by the calling thread while it
-    lives. The test executable replaces the global allocation functions to do so. */
+/** Counts the heap allocations made by the calling thread while it lives: global operator new,
+    and on glibc without sanitizers also malloc, calloc, realloc and the aligned C functions.
+    A test program that uses it has its global allocation functions replaced. */
 class ScopedAllocationCounter
 {
 public:
@@ -18,6 +19,9 @@ public:
 
     /** Allocations on this thread since construction. */
     std::size_t count() const noexcept;
+
+    /** True when the C allocation functions are counted as well. */
+    static bool countsCAllocations() noexcept;
 
 private:
     bool wasArmed;

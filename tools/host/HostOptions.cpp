@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "TestSignal.h"
+
 #include <cmath>
 
 std::optional<juce::AudioChannelSet> HostOptions::layoutFromName (const juce::String& name)
@@ -41,7 +43,9 @@ juce::String HostOptions::usage()
            "  --time-signature <n/d|none> play-head time signature (4/4)\n"
            "  --no-playhead              give the plug-in no play head at all\n"
            "  --in <file.wav>            input file (else --signal)\n"
-           "  --signal <name>            impulse, sine:<Hz>, noise, silence, demo (impulse)\n"
+           "  --signal <name>            " + TestSignal::names() + " (impulse)\n"
+           "                             demo: three plucked notes at 0, 0.125 and 0.25 s, each\n"
+           "                             opening with a sharp transient\n"
            "  --seconds <s>              length of the generated signal (3)\n"
            "  --gain-db <dB>             level of the generated signal (0)\n"
            "  --out <file.wav>           write the output, 32-bit float\n"
@@ -50,7 +54,39 @@ juce::String HostOptions::usage()
            "  --param <id>=<0..1>        set a parameter (normalised), repeatable\n"
            "  --bypass                   process as bypassed\n"
            "  --peaks <level>            print every output sample above the level\n"
-           "  --settle-ms <ms>           message-loop time after loading (200)\n";
+           "  --settle-ms <ms>           message-loop time after loading (200)\n"
+           "analysis:\n"
+           "  --find-taps                find the delayed copies of the input in the output and\n"
+           "                             print \"input onsets: <sample> ...\", then\n"
+           "                             \"dry: <n> samples, gain <g>, channels <g> ...\" (the copy at\n"
+           "                             the reported latency) or \"dry: none\", one line per tap\n"
+           "                             \"tap <k>: <n> samples, <ms> ms, <bars> bars, gain <g>,\n"
+           "                             channels <g> ...\" and \"taps: <count>\". Lags count from the\n"
+           "                             input; bars are at the play-head tempo (left out without\n"
+           "                             one); gains are signed, relative to the input, \"gain\" is\n"
+           "                             the loudest channel's. An impulse input is read directly;\n"
+           "                             any other is divided out of the output (cross-correlation\n"
+           "                             whitened by the input's spectrum); a steady tone cannot\n"
+           "                             tell its periods apart and gets a warning line\n"
+           "  --tap-threshold <gain>     weakest copy reported, linear gain to the input (0.01)\n"
+           "  --tap-spacing-ms <ms>      a peak this close to a stronger copy is part of it (5)\n"
+           "  --png <file.png>           picture of the output: a lane per channel, seconds, bar\n"
+           "                             lines, input onsets, dry copy and taps\n"
+           "  --png-size <w>x<h>         its size (1600 x (84 + 200 per output channel))\n"
+           "validator checks (every output sample is checked; non-finite ones fail the render):\n"
+           "  --random-params <seed>     another thread sets random parameters to random values\n"
+           "                             (a sequence fixed by the seed) while the audio runs\n"
+           "  --state-round-trips        another thread saves and at once restores the state\n"
+           "                             while the audio runs (JUCE's hosting code, which wants\n"
+           "                             these calls on the message thread, logs an assertion for\n"
+           "                             each in a Debug build: expected)\n"
+           "  --stress                   both of the above, seed 1; each render then prints\n"
+           "                             \"stress: parameter changes=<n> state round trips=<n> seed=<s>\"\n"
+           "  --repeat <n>               create, render and destroy the instance n times (1),\n"
+           "                             each run opened by \"run <k> of <n>\"\n"
+           "  --realtime                 pace the blocks at real time (the other threads then act\n"
+           "                             over the whole render)\n"
+           "exit status: 0 done, 1 failed, 2 bad command line, 3 non-finite output samples\n";
 }
 
 bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::String& error)
@@ -144,6 +180,31 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
         else if (arg == "--bypass") options.bypass = true;
         else if (arg == "--peaks") options.printPeaksAbove = next().getFloatValue();
         else if (arg == "--settle-ms") options.settleMs = next().getIntValue();
+        else if (arg == "--png") options.outputPng = file();
+        else if (arg == "--png-size")
+        {
+            const auto value = next().toLowerCase();
+            options.pngWidth = value.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+            options.pngHeight = value.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+            if (! value.containsChar ('x') || options.pngWidth <= 0 || options.pngHeight <= 0)
+            {
+                error = "--png-size wants <width>x<height>, got " + value;
+                return false;
+            }
+        }
+        else if (arg == "--find-taps") options.findTaps = true;
+        else if (arg == "--tap-threshold") options.tapThresholdGain = next().getFloatValue();
+        else if (arg == "--tap-spacing-ms") options.tapSpacingMs = next().getDoubleValue();
+        else if (arg == "--random-params") options.randomParametersSeed = next().getLargeIntValue();
+        else if (arg == "--state-round-trips") options.stateRoundTrips = true;
+        else if (arg == "--stress")
+        {
+            if (! options.randomParametersSeed)
+                options.randomParametersSeed = 1;
+            options.stateRoundTrips = true;
+        }
+        else if (arg == "--repeat") options.repeat = next().getIntValue();
+        else if (arg == "--realtime") options.realtime = true;
         else
         {
             error = "unknown option " + arg;
@@ -157,6 +218,12 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
     if (! (options.sampleRate > 0.0 && std::isfinite (options.sampleRate)) || options.blockSize <= 0)
     {
         error = "sample rate and block size must be positive";
+        return false;
+    }
+    if (! (options.tapThresholdGain > 0.0f) || ! (options.tapSpacingMs >= 0.0) || options.repeat < 1
+        || ! (options.seconds > 0.0 && options.seconds <= 3600.0))
+    {
+        error = "--tap-threshold must be positive, --seconds in (0, 3600], --tap-spacing-ms at least 0, --repeat at least 1";
         return false;
     }
     for (auto size : options.blockPattern)

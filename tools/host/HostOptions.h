@@ -43,6 +43,23 @@ struct HostOptions
     /** Let the message loop run this long after loading, so deferred work in the plug-in runs. */
     int settleMs = 200;
 
+    /** Picture of the output; size 0 means the default for the channel count. */
+    juce::File outputPng;
+    int pngWidth = 0, pngHeight = 0;
+
+    /** Find the delayed copies of the input in the output and print them. */
+    bool findTaps = false;
+    float tapThresholdGain = 0.01f;
+    double tapSpacingMs = 5.0;
+
+    /** Validator-style checks while the audio runs: random parameter changes from another
+        thread (seeded), state round trips from another thread, repeated instances, and blocks
+        paced at real time so the other threads have the whole render to act in. */
+    std::optional<juce::int64> randomParametersSeed;
+    bool stateRoundTrips = false;
+    int repeat = 1;
+    bool realtime = false;
+
     static bool parse (int argc, char* argv[], HostOptions& options, juce::String& error);
     static juce::String usage();
     static std::optional<juce::AudioChannelSet> layoutFromName (const juce::String& name);

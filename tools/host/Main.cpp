@@ -1,5 +1,6 @@
 // quivet-host: loads a VST3 module, prints its registration, buses and parameters, and renders
-// audio through it with a play head of its own (tempo and time signature).
+// audio through it with a play head of its own (tempo and time signature); finds the delayed
+// copies of the input in the output, draws the output, and runs validator-style checks.
 
 #include "HostOptions.h"
 #include "PluginRenderer.h"
@@ -23,11 +24,22 @@ int runInfo (const HostOptions& options)
 int runRender (const HostOptions& options)
 {
     PluginRenderer renderer;
-    if (! renderer.load (options))
-        return 1;
-    if (! renderer.applyLayout (options) || ! renderer.applyState (options) || ! renderer.applyParameters (options))
-        return 1;
-    return renderer.render (options, std::cout) ? 0 : 1;
+    int status = PluginRenderer::rendered;
+    for (int run = 1; run <= options.repeat; ++run)
+    {
+        if (options.repeat > 1)
+            std::cout << "run " << run << " of " << options.repeat << "\n";
+        if (! renderer.load (options))
+            return PluginRenderer::failed;
+        if (! renderer.applyLayout (options) || ! renderer.applyState (options) || ! renderer.applyParameters (options))
+            return PluginRenderer::failed;
+        const auto result = renderer.render (options, std::cout);
+        renderer.unload();
+        if (result == PluginRenderer::failed)
+            return result;
+        status = juce::jmax (status, (int) result);
+    }
+    return status;
 }
 } // namespace
 

@@ -1,9 +1,17 @@
 #include "PluginRenderer.h"
 
+#include "HostStress.h"
+#include "TapFinder.h"
+#include "TestSignal.h"
+#include "WaveformPicture.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -11,7 +19,7 @@ namespace
 class FixedPlayHead : public juce::AudioPlayHead
 {
 public:
-    FixedPlayHead (const HostOptions& o, const juce::int64& position) : options (o), samplePosition (position) {}
+    FixedPlayHead (const HostOptions& o, const std::atomic<juce::int64>& position) : options (o), samplePosition (position) {}
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -20,15 +28,16 @@ public:
             info.setBpm (*options.bpm);
         if (options.timeSignature)
             info.setTimeSignature (TimeSignature { options.timeSignature->first, options.timeSignature->second });
+        const auto position = samplePosition.load();
         info.setIsPlaying (true);
-        info.setTimeInSamples (samplePosition);
-        info.setTimeInSeconds ((double) samplePosition / options.sampleRate);
+        info.setTimeInSamples (position);
+        info.setTimeInSeconds ((double) position / options.sampleRate);
         return info;
     }
 
 private:
     const HostOptions& options;
-    const juce::int64& samplePosition;
+    const std::atomic<juce::int64>& samplePosition; ///< written by the audio thread before each block
 };
 
 void settle (int milliseconds)
@@ -43,10 +52,13 @@ juce::String layoutName (const juce::AudioChannelSet& set)
 }
 } // namespace
 
-bool PluginRenderer::load (const HostOptions& options)
+PluginRenderer::PluginRenderer()
 {
     formats.addFormat (new juce::VST3PluginFormat());
+}
 
+bool PluginRenderer::load (const HostOptions& options)
+{
     if (! options.module.exists())
     {
         std::cerr << "error: no module at " << options.module.getFullPathName() << std::endl;
@@ -74,6 +86,11 @@ bool PluginRenderer::load (const HostOptions& options)
 
     settle (options.settleMs);
     return true;
+}
+
+void PluginRenderer::unload()
+{
+    instance.reset();
 }
 
 void PluginRenderer::printInfo (std::ostream& out)
@@ -208,17 +225,16 @@ bool PluginRenderer::applyParameters (const HostOptions& options)
     return true;
 }
 
-bool PluginRenderer::makeInput (const HostOptions& options, juce::AudioBuffer<float>& input, double& inputRate)
+bool PluginRenderer::makeInput (const HostOptions& options, juce::AudioBuffer<float>& input)
 {
     const int channels = juce::jmax (1, instance->getTotalNumInputChannels());
-    inputRate = options.sampleRate;
 
     if (options.inputWav != juce::File())
     {
         juce::AudioFormatManager manager;
         manager.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (options.inputWav));
-        if (reader == nullptr)
+        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
         {
             std::cerr << "error: cannot read " << options.inputWav.getFullPathName() << std::endl;
             return false;
@@ -234,77 +250,69 @@ bool PluginRenderer::makeInput (const HostOptions& options, juce::AudioBuffer<fl
         return true;
     }
 
-    const auto samples = (int) std::llround (options.seconds * options.sampleRate);
-    input.setSize (channels, juce::jmax (1, samples));
-    input.clear();
-    const auto gain = juce::Decibels::decibelsToGain ((float) options.gainDb, -1000.0f);
-    const auto& signal = options.signal;
-
-    if (signal == "impulse")
+    input.setSize (channels, 1);
+    juce::String error;
+    if (! TestSignal::make (options.signal, options.sampleRate, options.seconds,
+                            juce::Decibels::decibelsToGain ((float) options.gainDb, -1000.0f), input, error))
     {
-        for (int c = 0; c < channels; ++c)
-            input.setSample (c, 0, gain);
-    }
-    else if (signal.startsWith ("sine"))
-    {
-        const auto hz = signal.containsChar (':') ? signal.fromFirstOccurrenceOf (":", false, false).getDoubleValue() : 440.0;
-        for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            const auto v = gain * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / options.sampleRate);
-            for (int c = 0; c < channels; ++c)
-                input.setSample (c, i, v);
-        }
-    }
-    else if (signal == "noise")
-    {
-        juce::Random random (1);
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            for (int c = 0; c < channels; ++c)
-                input.setSample (c, i, gain * (random.nextFloat() * 2.0f - 1.0f));
-    }
-    else if (signal == "demo")
-    {
-        // Three short plucked notes in the first beat: a decaying harmonic tone each.
-        const double starts[] = { 0.0, 0.125, 0.25 };
-        const double pitches[] = { 440.0, 554.37, 659.26 };
-        for (int n = 0; n < 3; ++n)
-        {
-            const auto first = (int) (starts[n] * options.sampleRate);
-            const auto length = (int) (0.1 * options.sampleRate);
-            for (int i = 0; i < length && first + i < input.getNumSamples(); ++i)
-            {
-                const auto t = i / options.sampleRate;
-                const auto envelope = std::exp (-t * 40.0);
-                const auto tone = std::sin (juce::MathConstants<double>::twoPi * pitches[n] * t)
-                                  + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 2.0 * pitches[n] * t);
-                for (int c = 0; c < channels; ++c)
-                    input.addSample (c, first + i, gain * (float) (0.5 * envelope * tone));
-            }
-        }
-    }
-    else if (signal != "silence")
-    {
-        std::cerr << "error: unknown signal " << signal << std::endl;
+        std::cerr << "error: " << error << std::endl;
         return false;
     }
     return true;
 }
 
-bool PluginRenderer::render (const HostOptions& options, std::ostream& out)
+void PluginRenderer::processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
 {
-    juce::AudioBuffer<float> input;
-    double inputRate = 0.0;
-    if (! makeInput (options, input, inputRate))
-        return false;
-
-    instance->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
-    instance->prepareToPlay (options.sampleRate, options.blockSize);
-
-    juce::int64 position = 0;
+    std::atomic<juce::int64> position { 0 };
     FixedPlayHead playHead (options, position);
     instance->setPlayHead (options.noPlayHead ? nullptr : &playHead);
 
     const int numIn = instance->getTotalNumInputChannels();
+    const int numOut = instance->getTotalNumOutputChannels();
+    const int total = input.getNumSamples();
+
+    juce::AudioBuffer<float> block (juce::jmax (numIn, numOut, 1), options.blockSize);
+    juce::MidiBuffer midi;
+    const auto started = std::chrono::steady_clock::now();
+
+    size_t patternIndex = 0;
+    juce::int64 done = 0;
+    while (done < total)
+    {
+        int size = options.blockPattern.empty() ? options.blockSize : options.blockPattern[patternIndex++ % options.blockPattern.size()];
+        size = (int) juce::jmin ((juce::int64) size, (juce::int64) total - done);
+
+        block.setSize (block.getNumChannels(), size, false, false, true);
+        block.clear();
+        for (int c = 0; c < numIn; ++c)
+            block.copyFrom (c, 0, input, c % input.getNumChannels(), (int) done, size);
+
+        midi.clear();
+        position = done;
+        if (options.bypass)
+            instance->processBlockBypassed (block, midi);
+        else
+            instance->processBlock (block, midi);
+
+        for (int c = 0; c < numOut; ++c)
+            output.copyFrom (c, (int) done, block, c, 0, size);
+        done += size;
+
+        if (options.realtime)
+            std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((double) done * 1.0e6 / options.sampleRate)));
+    }
+    instance->setPlayHead (nullptr);
+}
+
+PluginRenderer::RenderResult PluginRenderer::render (const HostOptions& options, std::ostream& out)
+{
+    juce::AudioBuffer<float> input;
+    if (! makeInput (options, input))
+        return failed;
+
+    instance->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
+    instance->prepareToPlay (options.sampleRate, options.blockSize);
+
     const int numOut = instance->getTotalNumOutputChannels();
     const int total = input.getNumSamples();
 
@@ -314,41 +322,54 @@ bool PluginRenderer::render (const HostOptions& options, std::ostream& out)
 
     juce::AudioBuffer<float> output (juce::jmax (1, numOut), total);
     output.clear();
-    juce::AudioBuffer<float> block (juce::jmax (numIn, numOut, 1), options.blockSize);
-    juce::MidiBuffer midi;
 
-    size_t patternIndex = 0;
-    while (position < total)
+    // Audio on a thread of its own while this, the host's message thread, keeps its loop running:
+    // the hosted instance locks the message thread for state calls and reports changes through it.
+    HostStress stress (*instance, options.randomParametersSeed, options.stateRoundTrips);
+    stress.start();
+    std::atomic<bool> audioDone { false };
+    std::thread audio ([&]
     {
-        int size = options.blockPattern.empty() ? options.blockSize : options.blockPattern[patternIndex++ % options.blockPattern.size()];
-        size = (int) juce::jmin ((juce::int64) size, (juce::int64) total - position);
-
-        block.setSize (block.getNumChannels(), size, false, false, true);
-        block.clear();
-        for (int c = 0; c < numIn; ++c)
-            block.copyFrom (c, 0, input, c % input.getNumChannels(), (int) position, size);
-
-        midi.clear();
-        if (options.bypass)
-            instance->processBlockBypassed (block, midi);
-        else
-            instance->processBlock (block, midi);
-
-        for (int c = 0; c < numOut; ++c)
-            output.copyFrom (c, (int) position, block, c, 0, size);
-        position += size;
-    }
+        while (! stress.begun())
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        processAll (options, input, output);
+        audioDone = true;
+    });
+    while (! audioDone.load())
+        settle (2);
+    audio.join();
+    stress.requestStop();
+    while (! stress.finished())
+        settle (2);
+    stress.join();
 
     instance->releaseResources();
+    settle (juce::jmin (options.settleMs, 50));
     out << "latency samples after render: " << instance->getLatencySamples() << "\n";
+    if (stress.active())
+        out << "stress: parameter changes=" << stress.parameterChanges() << " state round trips=" << stress.stateRoundTripsDone()
+            << " seed=" << (options.randomParametersSeed ? juce::String (*options.randomParametersSeed) : juce::String ("none")) << "\n";
 
     int nonFinite = 0;
+    int firstChannel = -1, firstIndex = -1;
     for (int c = 0; c < output.getNumChannels(); ++c)
+    {
         for (int i = 0; i < output.getNumSamples(); ++i)
+        {
             if (! std::isfinite (output.getSample (c, i)))
-                ++nonFinite;
+            {
+                if (nonFinite++ == 0 || i < firstIndex)
+                {
+                    firstChannel = c;
+                    firstIndex = i;
+                }
+            }
+        }
+    }
 
     out << "output: channels=" << numOut << " samples=" << total << " nonfinite=" << nonFinite << "\n";
+    if (nonFinite > 0)
+        out << "first nonfinite: ch=" << firstChannel << " index=" << firstIndex << "\n";
     for (int c = 0; c < numOut; ++c)
         out << "channel " << c << ": peak=" << output.getMagnitude (c, 0, total) << " rms=" << output.getRMSLevel (c, 0, total) << "\n";
 
@@ -372,13 +393,17 @@ bool PluginRenderer::render (const HostOptions& options, std::ostream& out)
         if (writer == nullptr)
         {
             std::cerr << "error: cannot write " << options.outputWav.getFullPathName() << std::endl;
-            return false;
+            return failed;
         }
         stream.release();
         writer->writeFromAudioSampleBuffer (output, 0, total);
         writer.reset();
         out << "wrote: " << options.outputWav.getFullPathName() << "\n";
     }
+
+    if (options.findTaps || options.outputPng != juce::File())
+        if (! analyse (options, input, output, out))
+            return failed;
 
     if (options.saveState != juce::File())
     {
@@ -387,11 +412,92 @@ bool PluginRenderer::render (const HostOptions& options, std::ostream& out)
         if (! options.saveState.replaceWithData (state.getData(), state.getSize()))
         {
             std::cerr << "error: cannot write " << options.saveState.getFullPathName() << std::endl;
-            return false;
+            return failed;
         }
         out << "state bytes: " << state.getSize() << "\n";
     }
 
     out.flush();
+    if (nonFinite > 0)
+    {
+        std::cerr << "error: " << nonFinite << " non-finite output samples, the first in channel " << firstChannel
+                  << " at sample " << firstIndex << std::endl;
+        return nonFiniteOutput;
+    }
+    return rendered;
+}
+
+bool PluginRenderer::analyse (const HostOptions& options, const juce::AudioBuffer<float>& input,
+                              const juce::AudioBuffer<float>& output, std::ostream& out)
+{
+    // The copies are looked for against the mix of the input channels.
+    std::vector<float> reference ((size_t) input.getNumSamples(), 0.0f);
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            reference[(size_t) i] += input.getSample (c, i) / (float) input.getNumChannels();
+
+    TapFinder::Settings settings;
+    settings.sampleRate = options.sampleRate;
+    settings.thresholdGain = options.tapThresholdGain;
+    settings.minimumSpacingMs = options.tapSpacingMs;
+    // The search works on the whole render at once (FFTs of twice its length); a very long one
+    // is searched over its start only.
+    constexpr int longestSearched = 1 << 22;
+    const auto searched = juce::jmin (longestSearched, output.getNumSamples());
+    if (searched < output.getNumSamples())
+        out << "note: taps are looked for in the first " << searched << " samples only\n";
+    const juce::AudioBuffer<float> searchedOutput (const_cast<float* const*> (output.getArrayOfReadPointers()),
+                                                   output.getNumChannels(), searched);
+    TapFinder::SelfSimilarity selfSimilarity;
+    const auto copies = TapFinder::findCopies (reference.data(), juce::jmin (searched, (int) reference.size()), searchedOutput,
+                                               settings, &selfSimilarity);
+    const auto onsets = TapFinder::findOnsets (reference.data(), (int) reference.size(), options.sampleRate);
+    const auto latency = instance->getLatencySamples();
+
+    std::optional<TapFinder::Tempo> tempo;
+    if (! options.noPlayHead && options.bpm && options.timeSignature)
+        tempo = TapFinder::Tempo { *options.bpm, options.timeSignature->first, options.timeSignature->second };
+
+    if (options.findTaps)
+    {
+        out << "input onsets:";
+        for (auto onset : onsets)
+            out << " " << onset;
+        out << "\n";
+        for (const auto& line : TapFinder::describe (copies, latency, options.sampleRate, tempo))
+            out << line << "\n";
+        if (selfSimilarity.level > 0.9f)
+            out << "warning: the input resembles itself " << selfSimilarity.lagSamples << " samples later (level "
+                << juce::String (selfSimilarity.level, 2) << "), so lags may be off by that much\n";
+    }
+
+    if (options.outputPng != juce::File())
+    {
+        WaveformPicture::Content content;
+        content.output.makeCopyOf (output);
+        content.input = reference;
+        if (auto* bus = instance->getBus (false, 0))
+            for (auto type : bus->getCurrentLayout().getChannelTypes())
+                content.channelNames.add (juce::AudioChannelSet::getAbbreviatedChannelTypeName (type));
+        content.sampleRate = options.sampleRate;
+        content.tempo = tempo;
+        content.onsets = onsets;
+        content.copies = copies;
+        content.latencySamples = latency;
+        content.title = description.name + " - "
+                        + (options.inputWav != juce::File() ? options.inputWav.getFileName() : "signal " + options.signal) + " - "
+                        + juce::String (options.sampleRate, 0) + " Hz"
+                        + (tempo ? " - " + juce::String (tempo->bpm, 1) + " BPM " + juce::String (tempo->numerator) + "/" + juce::String (tempo->denominator) : juce::String())
+                        + (options.bypass ? " - bypassed" : "");
+
+        const auto width = options.pngWidth > 0 ? options.pngWidth : WaveformPicture::defaultWidth;
+        const auto height = options.pngHeight > 0 ? options.pngHeight : WaveformPicture::defaultHeight (output.getNumChannels());
+        if (! WaveformPicture::writePng (WaveformPicture::draw (content, width, height), options.outputPng))
+        {
+            std::cerr << "error: cannot write " << options.outputPng.getFullPathName() << std::endl;
+            return false;
+        }
+        out << "wrote: " << options.outputPng.getFullPathName() << "\n";
+    }
     return true;
 }

@@ -7,19 +7,35 @@
 #include <memory>
 #include <ostream>
 
-/** One hosted plug-in instance and what the host does with it. */
+/** One hosted plug-in instance and what the host does with it. The calling thread is the host's
+    message thread; audio runs on a thread of its own, as in a real host. */
 class PluginRenderer
 {
 public:
+    PluginRenderer();
+
     bool load (const HostOptions& options);
+    /** Destroys the instance; the module stays loaded for the next load(). */
+    void unload();
     void printInfo (std::ostream& out);
     bool applyLayout (const HostOptions& options);
     bool applyState (const HostOptions& options);
     bool applyParameters (const HostOptions& options);
-    bool render (const HostOptions& options, std::ostream& out);
+
+    enum RenderResult
+    {
+        rendered = 0,
+        failed = 1,
+        nonFiniteOutput = 3
+    };
+    RenderResult render (const HostOptions& options, std::ostream& out);
 
 private:
-    bool makeInput (const HostOptions& options, juce::AudioBuffer<float>& input, double& inputRate);
+    bool makeInput (const HostOptions& options, juce::AudioBuffer<float>& input);
+    void processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
+    /** Finds the copies of the input in the output, prints them (--find-taps) and draws the picture (--png). */
+    bool analyse (const HostOptions& options, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                  std::ostream& out);
     juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
 
     juce::AudioPluginFormatManager formats;
