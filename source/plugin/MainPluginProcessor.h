@@ -239,7 +239,11 @@ private:
     std::uint64_t stateGeneration = 0;           // parameter lock: one more for every restore
     std::mutex settingsMutex;                    // see the class comment
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (MainPluginProcessor)
+    // Cleared by the destructor while the message thread is idle, and not again when destroyed
+    // (JUCE_DECLARE_WEAK_REFERENCEABLE's master would clear it a second time, racing a latency
+    // report that the message thread queued meanwhile and reads after).
+    juce::WeakReference<MainPluginProcessor>::Master masterReference;
+    friend class juce::WeakReference<MainPluginProcessor>;
 
     // Last, so that it goes first: a queued restore may use every member above, and the
     // executor's destruction drops queued calls and waits for one that runs.

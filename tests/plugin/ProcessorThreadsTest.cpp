@@ -1,0 +1,248 @@
+// The processor as a Linux VST3 host drives it: the test's thread is the host's thread, JUCE's
+// message thread runs apart, and an audio thread of the test's own processes blocks. These tests
+// prove the outcome every time; run in the thread-sanitizer build they prove the absence of
+// data races too.
+
+#include "HostedProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using quivet::test::drainMessageThread;
+using quivet::test::HostedProcessor;
+using quivet::test::runOnMessageThread;
+using Set = juce::AudioChannelSet;
+
+/** A saved state with its own points, volume and tempo. */
+juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm, const Set& preferredOutput = {})
+{
+    HostedProcessor source;
+    HostedProcessor::settle();
+    source.setPoints (std::move (positions));
+    source.setParameter (flat::ParameterType_Volume, volumeDb);
+    runOnMessageThread ([&]
+    {
+        source->setBpm (bpm, false, nullptr);
+        if (! preferredOutput.isDisabled())
+            source->getPluginChannelConfiguration().setPreferredChannelSet (preferredOutput, false);
+    });
+    return source.save();
+}
+
+void spinMicroseconds (int microseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (microseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+    }
+}
+
+/** Processes blocks of noise on a thread of its own until stopped; counts samples that are not
+    finite numbers. */
+class AudioThread
+{
+public:
+    AudioThread (MainPluginProcessor& p, int numChannels, int blockSize)
+        : processor (p), thread ([this, numChannels, blockSize] { run (numChannels, blockSize); })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocks() const { return numBlocks.load(); }
+    int nonFinite() const { return numNonFinite.load(); }
+
+private:
+    void run (int numChannels, int blockSize)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (9);
+        while (running)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+            if (numBlocks % 7 == 3)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        ++numNonFinite;
+            ++numBlocks;
+        }
+    }
+
+    MainPluginProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> numBlocks { 0 }, numNonFinite { 0 };
+    std::thread thread;
+};
+} // namespace
+
+//==============================================================================================
+TEST (ProcessorThreads, BuiltAndPreparedOnTheHostThreadWhileTheMessageThreadSetsItUp)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        HostedProcessor hosted;
+        hosted.prepare(); // while the deferred reset and the parameters' announcements run
+        HostedProcessor::settle();
+        EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 })) << i;
+        EXPECT_FLOAT_EQ (hosted->getDryWetProportion(), 0.5f);
+    }
+}
+
+TEST (ProcessorThreads, RestoreRacingThePendingDefaultStateAlwaysKeepsTheRestoredState)
+{
+    const auto state = stateWith ({ 0.375, 1.25, 2.5 }, -18.0f, 93.0);
+
+    juce::Random random (21);
+    for (int i = 0; i < 60; ++i)
+    {
+        HostedProcessor hosted;
+        // Sometimes before, sometimes during, sometimes after the message thread's reset.
+        spinMicroseconds (random.nextInt (400));
+        hosted.restore (state);
+        HostedProcessor::settle();
+
+        ASSERT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.375, 1.25, 2.5 })) << "round " << i;
+        ASSERT_EQ (hosted.parameter (flat::ParameterType_Volume).getRealValue(), -18.0f) << "round " << i;
+        ASSERT_EQ (hosted->getOwnBpm(), 93.0) << "round " << i;
+        ASSERT_EQ (hosted->getOwnBpmAtomic(), 93.0) << "round " << i;
+    }
+}
+
+TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
+{
+    // Host stereo in, 7.1.4 out; the two states prefer different outputs, so each restore
+    // changes the running layout and re-prepares the processor under the audio lock.
+    const auto first = stateWith ({ 0.25 }, -3.0f, 110.0, Set::create5point1());
+    const auto second = stateWith ({ 0.5, 0.75 }, -9.0f, 130.0, Set::stereo());
+
+    HostedProcessor hosted;
+    HostedProcessor::settle();
+    ASSERT_TRUE (hosted.setLayout (Set::stereo(), Set::create7point1point4()));
+    hosted.prepare (48000.0, 256);
+    HostedProcessor::settle();
+
+    AudioThread audio (*hosted, 12, 256);
+    std::atomic<bool> stopParameters { false };
+    std::thread parameters ([&]
+    {
+        juce::Random random (4);
+        const auto& all = hosted->getParameters();
+        while (! stopParameters)
+        {
+            all[random.nextInt (all.size())]->setValueNotifyingHost (random.nextFloat());
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    });
+
+    while (audio.blocks() == 0)
+        std::this_thread::yield();
+
+    for (int round = 0; round < 40; ++round)
+    {
+        juce::MemoryBlock saved;
+        hosted->getStateInformation (saved);
+        ASSERT_NE (PluginStateBuffer::unpack (saved.getData(), saved.getSize()), nullptr);
+        hosted.restore (round % 2 == 0 ? first : second);
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    stopParameters = true;
+    parameters.join();
+    hosted.restore (second);
+    HostedProcessor::settle();
+    audio.stop();
+
+    EXPECT_EQ (audio.nonFinite(), 0);
+    EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.5, 0.75 }));
+    EXPECT_EQ (hosted->getPluginChannelConfiguration().getRunningChannelConfiguration().output, Set::stereo());
+    EXPECT_TRUE (hosted->isPrepared());
+}
+
+TEST (ProcessorThreads, DestroyedOnTheHostThreadWithWorkQueuedForTheMessageThread)
+{
+    const auto state = stateWith ({ 0.5, 1.5 }, -6.0f, 100.0);
+    juce::Random random (8);
+    for (int i = 0; i < 40; ++i)
+    {
+        auto hosted = std::make_unique<HostedProcessor>();
+        hosted->prepare();                 // queues a latency report
+        hosted->restore (state);           // queues the settings and then the points
+        hosted->parameter (flat::ParameterType_PitchEnabled).setValueNotifyingHost (1.0f); // queues a callback
+        spinMicroseconds (random.nextInt (300));
+        hosted.reset();                    // while the message thread may be running any of it
+    }
+    HostedProcessor::settle();
+    SUCCEED();
+}
+
+TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresItsPoints)
+{
+    // The points' restore announces every new point to the list's subscribers on the message
+    // thread; one of them holds that thread there until the host thread has begun destroying.
+    struct Holder : public DelayLineList::Subscriber
+    {
+        void onDelayLineUpdated (int, const DelayLine* line) override
+        {
+            if (armed && line != nullptr && ! started.exchange (true))
+            {
+                entered.signal();
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+        }
+        std::atomic<bool> armed { false }, started { false };
+        juce::WaitableEvent entered;
+    };
+
+    const auto state = stateWith ({ 0.5, 1.5, 2.5 }, -6.0f, 100.0);
+    Holder holder;
+    {
+        auto hosted = std::make_unique<HostedProcessor>();
+        HostedProcessor::settle();
+        runOnMessageThread ([&] { holder.subscribe ((*hosted)->getDelayLineList()); });
+        holder.armed = true;
+
+        hosted->restore (state);
+        holder.entered.wait (-1);
+        hosted.reset(); // waits for the running restore, then drops what is queued
+    }
+    HostedProcessor::settle();
+    EXPECT_TRUE (holder.started.load());
+}
+
+TEST (ProcessorThreads, ProgramChangeFromTheHostThreadWaitsForTheResetOnTheMessageThread)
+{
+    HostedProcessor hosted;
+    HostedProcessor::settle();
+    hosted.prepare();
+    AudioThread audio (*hosted, 2, 512);
+    for (int i = 0; i < 5; ++i)
+    {
+        hosted.setPoints ({ 4.0 });
+        hosted->setCurrentProgram (0);
+        EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
+    }
+    audio.stop();
+    EXPECT_EQ (audio.nonFinite(), 0);
+}
