@@ -361,20 +361,24 @@ juce::Array<juce::AudioProcessorParameter*> MainPluginProcessor::resetParameters
 {
     juce::Array<juce::AudioProcessorParameter*> changed;
 
-    if (dryWetParameter != nullptr)
+    // Only a value that moved is announced: on Linux the announcement reaches the host from
+    // JUCE's message thread, which is not the host's, so nothing needless goes that way (a new
+    // instance's reset moves nothing).
+    const auto set = [&changed] (TypedParameter& parameter, float normalisedValue)
     {
-        dryWetParameter->setValue (dryWetParameter->convertTo0to1 (defaultDryWet));
-        changed.add (dryWetParameter);
-    }
+        const auto before = parameter.getValue();
+        parameter.setValue (normalisedValue);
+        if (parameter.getValue() != before)
+            changed.addIfNotAlreadyThere (&parameter);
+    };
+
+    if (dryWetParameter != nullptr)
+        set (*dryWetParameter, dryWetParameter->convertTo0to1 (defaultDryWet));
 
     for (auto* parameter : juce::AudioProcessor::getParameters())
-    {
         if (auto* typed = dynamic_cast<TypedParameter*> (parameter))
-        {
-            typed->setValue (typed->getDefaultValue());
-            changed.addIfNotAlreadyThere (typed);
-        }
-    }
+            set (*typed, typed->getDefaultValue());
+
     return changed;
 }
 
