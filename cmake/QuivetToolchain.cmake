@@ -10,11 +10,23 @@ endif()
 option(QUIVET_SANITIZE_ADDRESS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUIVET_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 
+option(QUIVET_BUILD_FUZZ "Build the libFuzzer targets in tools/fuzz (clang only; scripts/build-fuzz.sh)" OFF)
+
 if(QUIVET_SANITIZE_ADDRESS AND QUIVET_SANITIZE_THREAD)
     message(FATAL_ERROR "Choose one sanitizer: address or thread")
 endif()
 
-if(QUIVET_SANITIZE_ADDRESS OR QUIVET_SANITIZE_THREAD)
+if(QUIVET_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUIVET_BUILD_FUZZ needs clang: scripts/build-fuzz.sh configures a build folder with it")
+    endif()
+    # Every target is instrumented for libFuzzer's coverage and checked by AddressSanitizer; only
+    # the fuzz targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address)
+endif()
+
+if(QUIVET_SANITIZE_ADDRESS OR QUIVET_SANITIZE_THREAD OR QUIVET_BUILD_FUZZ)
     # A sanitized module only loads into a sanitized host: tests of outside hosts skip.
     add_compile_definitions(QUIVET_SANITIZED_BUILD=1)
 endif()

@@ -251,7 +251,10 @@ juce::NormalisableRange<float> TypedParameter::getDefaultRange (flat::ParameterT
 
 bool TypedParameter::isAvailableFor (flat::ParameterType type, const zorv::ChannelConfiguration& configuration)
 {
-    const auto& [in, out] = configuration;
+    // Named references, not a structured binding: clang before 16 (Apple's included) cannot
+    // capture a binding in a lambda.
+    const auto& in = configuration.input;
+    const auto& out = configuration.output;
     const bool positional = out != in;
 
     const auto has = [&out] (auto... channelTypes)
