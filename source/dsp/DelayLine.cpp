@@ -180,11 +180,11 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
 
     const auto rate = sampleRate.load();
 
-    // 1. Delay time.
+    // Delay time: 10 s at most, whatever the position and the tempo.
     const auto delayMs = getDelayMilliseconds (timeSignature, positionBars.load(), bpm);
     delayStage.setDelay (static_cast<float> (rate * delayMs / 1000.0));
 
-    // 2. to 6. Control values, each read once.
+    // Control values, each read once.
     const auto gainOn = volumeEnabled.load();
     const auto filtersOn = filtersEnabled.load();
     const auto gainLinear = juce::Decibels::decibelsToGain (volumeDb.load(), silenceDb);
@@ -200,7 +200,7 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
     const auto pitchOn = pitchEnabled.load();
     pitchShifter.setTransposeFactor (std::pow (2.0f, pitchSemitones.load() / 12.0f));
 
-    // 8. The chain: delay into the chain buffer, then gain and filters in place. Input channels
+    // The chain: delay into the chain buffer, then gain and filters in place. Input channels
     // the block lacks are silent.
     auto chainBlock = juce::dsp::AudioBlock<float> (chainBuffer).getSubBlock (0, numSamples);
     const auto available = std::min (input.getNumChannels(), (size_t) numInputChannels);
@@ -216,7 +216,7 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
     if (filtersOn)
         filterStage.process (chainBlock);
 
-    // 7. and 9. The pitch shifter runs only while pitch is enabled.
+    // The pitch shifter runs only while pitch is enabled.
     auto pitchBlock = juce::dsp::AudioBlock<float> (pitchBuffer).getSubBlock (0, numSamples);
     if (pitchOn)
     {
@@ -224,11 +224,11 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
         pitchShifter.process (chainBuffer.getArrayOfReadPointers(), pitchBuffer.getArrayOfWritePointers(), (int) numSamples);
     }
 
-    // 10. Panner into the output buffer.
+    // Panner into the output buffer.
     auto outputBlock = juce::dsp::AudioBlock<float> (outputBuffer).getSubBlock (0, numSamples);
     panner.process (pitchOn ? pitchBlock : chainBlock, outputBlock);
 
-    // 11. Meter the block just rendered.
+    // Meter the block just rendered.
     meter.process (outputBuffer.getArrayOfReadPointers(), numOutputChannels, (int) numSamples);
 }
 
