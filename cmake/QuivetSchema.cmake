@@ -11,10 +11,11 @@ set(QUIVET_SCHEMA_HEADERS)
 foreach(fbs IN LISTS QUIVET_SCHEMA_FILES)
     get_filename_component(stem "${fbs}" NAME_WE)
     set(header "${QUIVET_SCHEMA_OUT}/${stem}_generated.h")
-    # No --force-empty: empty strings and vectors stay absent from the buffer.
+    # No --force-empty: empty strings and vectors stay absent from the buffer. The field names are
+    # camelCase on purpose, so flatc's naming warnings are silenced.
     add_custom_command(OUTPUT "${header}"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${QUIVET_SCHEMA_OUT}"
-        COMMAND ${QUIVET_FLATC} --cpp --gen-object-api --gen-compare -o "${QUIVET_SCHEMA_OUT}" "${fbs}"
+        COMMAND ${QUIVET_FLATC} --cpp --gen-object-api --gen-compare --no-warnings -o "${QUIVET_SCHEMA_OUT}" "${fbs}"
         DEPENDS "${fbs}"
         COMMENT "Generating ${stem}_generated.h"
         VERBATIM)

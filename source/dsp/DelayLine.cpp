@@ -130,6 +130,12 @@ void DelayLine::prepare (double newSampleRate, int newMaximumBlockSize, const zo
     pitchBuffer.setSize (numInputChannels, maximumBlockSize);
     pitchBuffer.clear();
 
+    // 0.1 s of latency (4800 samples at 48 kHz), a new pitch every 0.04 s; from the rate in
+    // single precision.
+    const auto rate = static_cast<double> (static_cast<float> (newSampleRate));
+    pitchShifter.configure (newSampleRate, numInputChannels, static_cast<int> (0.1 * rate), static_cast<int> (0.04 * rate));
+    latencySamples.store (pitchShifter.getLatencySamples());
+
     outputBuffer.setSize (numOutputChannels, maximumBlockSize);
     outputBuffer.clear();
 
@@ -174,11 +180,11 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
 
     const auto rate = sampleRate.load();
 
-    // 1. Delay time.
+    // Delay time: 10 s at most, whatever the position and the tempo.
     const auto delayMs = getDelayMilliseconds (timeSignature, positionBars.load(), bpm);
     delayStage.setDelay (static_cast<float> (rate * delayMs / 1000.0));
 
-    // 2. to 6. Control values, each read once.
+    // Control values, each read once.
     const auto gainOn = volumeEnabled.load();
     const auto filtersOn = filtersEnabled.load();
     const auto gainLinear = juce::Decibels::decibelsToGain (volumeDb.load(), silenceDb);
@@ -191,8 +197,10 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
     panner.setCentre (centre.load() / 100.0f);
     const auto lfe = lfeDb.load();
     panner.setLfeGain (lfe <= silenceDb ? 0.0f : std::pow (10.0f, lfe / 20.0f));
+    const auto pitchOn = pitchEnabled.load();
+    pitchShifter.setTransposeFactor (std::pow (2.0f, pitchSemitones.load() / 12.0f));
 
-    // 8. The chain: delay into the chain buffer, then gain and filters in place. Input channels
+    // The chain: delay into the chain buffer, then gain and filters in place. Input channels
     // the block lacks are silent.
     auto chainBlock = juce::dsp::AudioBlock<float> (chainBuffer).getSubBlock (0, numSamples);
     const auto available = std::min (input.getNumChannels(), (size_t) numInputChannels);
@@ -208,11 +216,19 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
     if (filtersOn)
         filterStage.process (chainBlock);
 
-    // 10. Panner into the output buffer.
-    auto outputBlock = juce::dsp::AudioBlock<float> (outputBuffer).getSubBlock (0, numSamples);
-    panner.process (chainBlock, outputBlock);
+    // The pitch shifter runs only while pitch is enabled.
+    auto pitchBlock = juce::dsp::AudioBlock<float> (pitchBuffer).getSubBlock (0, numSamples);
+    if (pitchOn)
+    {
+        pitchBlock.clear();
+        pitchShifter.process (chainBuffer.getArrayOfReadPointers(), pitchBuffer.getArrayOfWritePointers(), (int) numSamples);
+    }
 
-    // 11. Meter the block just rendered.
+    // Panner into the output buffer.
+    auto outputBlock = juce::dsp::AudioBlock<float> (outputBuffer).getSubBlock (0, numSamples);
+    panner.process (pitchOn ? pitchBlock : chainBlock, outputBlock);
+
+    // Meter the block just rendered.
     meter.process (outputBuffer.getArrayOfReadPointers(), numOutputChannels, (int) numSamples);
 }
 
@@ -232,6 +248,7 @@ void DelayLine::reset()
     chainBuffer.clear();
     outputBuffer.clear();
     panner.reset();
+    pitchShifter.reset();
 }
 
 int DelayLine::getLatencySamples() const noexcept

@@ -2,6 +2,7 @@
 
 #include "HighLowPassFilter.h"
 #include "LinearDelay.h"
+#include "PitchShifter.h"
 
 #include "common/juce/ChannelConfiguration.h"
 #include "common/juce/LevelMeter.h"
@@ -210,8 +211,9 @@ private:
     // so it is a plain multiplication.
     LinearDelay delayStage;
     HighLowPassFilter filterStage;
+    PitchShifter pitchShifter;
 
-    std::atomic<int> latencySamples { 0 }; // written by prepare, read by any thread
+    std::atomic<int> latencySamples { 0 }; // the pitch shifter's; written by prepare, read by any thread
 
     zorv::SurroundPanner panner;
     LevelMeter meter;

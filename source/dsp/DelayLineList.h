@@ -33,12 +33,16 @@ class TypedParameter;
     - `prepare` comes from the host's set-up thread or from the message thread (inside the audio
       lock) and holds the mutex throughout; `toFlat` may come from the host's state thread;
     - everything else runs on the message thread, the only thread that adds or removes points.
-      A new or duplicated point is built and prepared (10 s of delay memory per input channel)
-      before the mutex is taken; the mutex is held only to put a point in or take it out, and a
-      removed point is destroyed after the mutex is released. The audio thread therefore never
-      waits for an allocation, a deallocation or a subscriber.
-    - Subscribers are called synchronously on the message thread, after the change, outside the
-      mutex; the edits by id, the lookups and the subscribe replay take no mutex.
+      A new or duplicated point is built and prepared (10 s of delay memory per input channel,
+      its pitch shifter) before the mutex is taken; the message thread holds the mutex only to
+      put points in or take them out (moving pointers), and destroys removed points after
+      releasing it. `toFlat` copies the points' positions and offsets under the mutex and builds
+      the saved form after. The audio thread therefore never waits for an allocation, a
+      deallocation or a subscriber.
+    - Subscribers and the latency callback are called synchronously, after the change, outside
+      the mutex; the edits by id, the lookups, the re-application of a global parameter and the
+      subscribe replay take no mutex (only the message thread changes the array, and a point's
+      values are atomics).
 */
 class DelayLineList
 {

@@ -310,6 +310,35 @@ TEST_F (DelayLineListTest, GlobalChangeReachesEveryPointThenTheSubscribers)
     EXPECT_EQ (context->takeLatencies(), std::vector<int> { 0 });
 }
 
+TEST_F (DelayLineListTest, LatencyFollowsThePitchSwitchPreparationAndFirstPoint)
+{
+    prepare();
+    create (0.25);
+    create (0.5);
+    context->takeLatencies();
+
+    context->setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+    EXPECT_EQ (context->takeLatencies(), std::vector<int> { 4800 });
+    EXPECT_EQ (list().getLatencySamples(), 4800);
+
+    // Re-prepared at another rate: the largest latency of the points.
+    list().prepare ({ 44100.0, blockSize, 2 }, { Set::stereo(), Set::stereo() });
+    EXPECT_EQ (context->takeLatencies(), std::vector<int> { 4410 });
+
+    context->setGlobal (flat::ParameterType_PitchEnabled, 0.0f);
+    EXPECT_EQ (context->takeLatencies(), std::vector<int> { 0 });
+
+    // With pitch on, the first point of an empty list reports its own latency.
+    context->setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+    runOnMessageThread ([&] { list().removeAllDelayLines(); });
+    context->takeLatencies();
+    create (1.0);
+    EXPECT_EQ (context->takeLatencies(), std::vector<int> { 4410 });
+    runOnMessageThread ([&] { list().removeAllDelayLines(); });
+    context->setGlobal (flat::ParameterType_PitchEnabled, 0.0f);
+    EXPECT_EQ (context->takeLatencies(), std::vector<int> { 0 });
+}
+
 TEST_F (DelayLineListTest, PointsArePreparedBeforeTheAudioThreadCanReachThem)
 {
     // Unprepared list: the point waits for the list's preparation.
@@ -395,14 +424,18 @@ TEST_F (DelayLineListTest, ProcessingAndResetAllocateNothing)
     bus.clear();
     auto block = juce::dsp::AudioBlock<float> (bus);
 
-    quivet::test::ScopedAllocationCounter allocations;
-    for (int i = 0; i < 20; ++i)
+    for (const auto pitchOn : { false, true })
     {
-        list().process (block, { 4, 4 }, 120.0);
-        if (i == 10)
-            list().reset();
+        context->setGlobal (flat::ParameterType_PitchEnabled, pitchOn ? 1.0f : 0.0f);
+        quivet::test::ScopedAllocationCounter allocations;
+        for (int i = 0; i < 20; ++i)
+        {
+            list().process (block, { 4, 4 }, 120.0);
+            if (i == 10)
+                list().reset();
+        }
+        EXPECT_EQ (allocations.count(), 0u) << "pitch " << pitchOn;
     }
-    EXPECT_EQ (allocations.count(), 0u);
 }
 
 TEST_F (DelayLineListTest, SavedFormReplacesThePointsInOrderWithNewIds)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -382,21 +383,99 @@ TEST_F (DelayLineTest, TwentyKilohertzLowPassAtThirtyTwoKilohertzStaysFinite)
 
 TEST_F (DelayLineTest, ProcessingAllocatesNothing)
 {
+    // Every stage busy: moving position, pitch switched on and off and moved, a reset.
     makeLine (0.5, Set::stereo(), Set::create7point1point4());
     juce::AudioBuffer<float> input (2, blockSize), bus (12, blockSize);
-    input.clear();
+    juce::Random random (2);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, random.nextFloat() - 0.5f);
     bus.clear();
     auto busBlock = juce::dsp::AudioBlock<float> (bus);
 
-    quivet::test::ScopedAllocationCounter allocations;
-    for (int block = 0; block < 20; ++block)
+    for (const auto pitchOn : { false, true })
     {
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
-        line->addOutputTo (busBlock);
-        if (block == 10)
-            line->reset();
+        setGlobal (flat::ParameterType_PitchEnabled, pitchOn ? 1.0f : 0.0f);
+        std::size_t allocations = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block % 8 == 0)
+                runOnMessageThread ([&] { line->setNormalisedValue (flat::ParameterType_Pitch, 0.1f * (float) (block / 8)); });
+
+            const quivet::test::ScopedAllocationCounter counter;
+            line->setPosition (0.5 + 0.01 * block);
+            line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+            line->addOutputTo (busBlock);
+            if (block == 20)
+                line->reset();
+            allocations += counter.count();
+        }
+        EXPECT_EQ (allocations, 0u) << "pitch " << pitchOn;
     }
-    EXPECT_EQ (allocations.count(), 0u);
+}
+
+TEST_F (DelayLineTest, LatencyIsThePitchShiftersWhilePitchIsOn)
+{
+    struct Case { double rate; int latency; };
+    for (const auto& c : { Case { 48000.0, 4800 }, Case { 44100.0, 4410 }, Case { 96000.0, 9600 } })
+    {
+        makeLine (0.25, Set::stereo(), Set::stereo(), c.rate);
+        EXPECT_EQ (line->getLatencySamples(), 0);
+        setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+        EXPECT_EQ (line->getLatencySamples(), c.latency) << c.rate;
+        setGlobal (flat::ParameterType_PitchEnabled, 0.0f);
+        EXPECT_EQ (line->getLatencySamples(), 0);
+    }
+}
+
+TEST_F (DelayLineTest, PitchAtZeroDelaysTheEchoByTheReportedLatency)
+{
+    makeLine (0.25);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+    ASSERT_EQ (line->getLatencySamples(), 4800);
+
+    const auto hits = renderImpulse (24000 + 4800 + 4 * blockSize);
+    ASSERT_FALSE (hits.empty());
+    const auto loudest = std::max_element (hits.begin(), hits.end(),
+                                           [] (const Hit& a, const Hit& b) { return std::abs (a.value) < std::abs (b.value); });
+    EXPECT_EQ (loudest->index, 24000 + 4800);
+    EXPECT_GT (std::abs (loudest->value), 0.5f);
+}
+
+TEST_F (DelayLineTest, PitchSevenSemitonesUpRaisesTheFrequencyByAFifth)
+{
+    makeLine (0.0);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+    setText (flat::ParameterType_Pitch, "7");
+    ASSERT_FLOAT_EQ (line->getControlValues().pitchSemitones, 7.0f);
+
+    // 440 Hz in, zero crossings counted over one second once the shifter has settled.
+    juce::AudioBuffer<float> input (2, blockSize);
+    long long sample = 0;
+    int crossings = 0;
+    float previous = 0.0f;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i, ++sample)
+        {
+            const auto v = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) sample / sampleRate);
+            input.setSample (0, i, v);
+            input.setSample (1, i, v);
+        }
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        if (block < 100)
+            continue; // a little over a second: latency and start-up
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto v = line->getOutputBuffer().getSample (0, i);
+            crossings += (previous < 0.0f && v >= 0.0f) ? 1 : 0;
+            previous = v;
+        }
+    }
+    const auto seconds = 100.0 * blockSize / sampleRate;
+    EXPECT_NEAR (crossings / seconds, 440.0 * std::pow (2.0, 7.0 / 12.0), 10.0);
 }
 
 TEST_F (DelayLineTest, ResetForgetsTheDelayedAudio)

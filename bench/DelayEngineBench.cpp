@@ -1,14 +1,16 @@
 // Cost of the delay engine: one block through DelayLineList::process for 1 to 64 delay points,
-// stereo into stereo and stereo into 7.1.4, pitch off and on, in 512- and 64-sample blocks at
-// 48 kHz; the points spread over 10 s with moving controls, filters and panning on, as a busy
-// session has them. Counters:
+// stereo into stereo and stereo into 7.1.4, pitch off and on (+7 semitones), in 512- and
+// 64-sample blocks at 48 kHz; the points spread over 10 s, filters, panning and the meters on,
+// as a busy session has them. Counters:
 //   core_percent   share of one core the block takes in real time (CPU time / block duration);
 //   per_point_pct  the same per point;
-//   delay_MB_per_point, pitch_MB_per_point  memory a point holds (delay memory from its rings,
-//                  the pitch shifter from the heap growth while it is prepared).
+//   delay_MB_per_point, pitch_MB_per_point, other_MB_per_point  memory a point holds: its
+//                  delay memory, its pitch shifter (heap growth while one is configured), and
+//                  the rest of the heap growth a new point brings.
 // A plain chain of the JUCE blocks (delay line, gain, two state-variable filters) runs as a
 // reference in plainJuceChain.
 #include "source/dsp/DelayLineList.h"
+#include "source/dsp/PitchShifter.h"
 #include "source/plugin/MainParameter.h"
 #include "source/plugin/PluginContext.h"
 
@@ -132,12 +134,17 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
         list.setTextValue (id, flat::ParameterType_Center, "40", false);
         list.setTextValue (id, flat::ParameterType_Pitch, "7", false);
     }
-    const auto heapBeforePitch = heapInUse();
     context.setGlobal (flat::ParameterType_PitchEnabled, pitch ? 1.0f : 0.0f);
-    benchmark::DoNotOptimize (heapBeforePitch);
 
     auto* line = list.getDelayLine (list.getIds().front());
     const auto delayBytes = (double) line->getDelayMemoryBytes();
+
+    // One pitch shifter alone, configured as a point configures it.
+    const auto heapBeforeShifter = heapInUse();
+    auto shifter = std::make_unique<PitchShifter>();
+    shifter->configure (sampleRate, in.size(), (int) (0.1 * sampleRate), (int) (0.04 * sampleRate));
+    const auto shifterBytes = (double) (heapInUse() - heapBeforeShifter);
+    shifter.reset();
 
     // Noise in the input channels; the copy into the bus each block is part of the figure (the
     // processor hands over its own buffer).
@@ -158,11 +165,11 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
         benchmark::DoNotOptimize (bus.getReadPointer (0));
     }
     setLoadCounters (state, Clock::now() - start, blockSize, numPoints);
+    // Memory per point: its delay memory, its pitch shifter, and the rest of the heap growth a
+    // point brings (block buffers, level queue, panner).
     state.counters["delay_MB_per_point"] = delayBytes / 1.0e6;
-    state.counters["heap_MB_per_point"] = heapPerPoint / 1.0e6;
-
-    // Heap growth of one more point less its delay memory: the pitch shifter and the buffers.
-    state.counters["other_MB_per_point"] = (heapPerPoint - delayBytes) / 1.0e6;
+    state.counters["pitch_MB_per_point"] = shifterBytes / 1.0e6;
+    state.counters["other_MB_per_point"] = (heapPerPoint - delayBytes - shifterBytes) / 1.0e6;
 }
 
 void plainJuceChain (benchmark::State& state)
@@ -222,6 +229,8 @@ void pointCounts (benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE (runEngine, stereo_to_stereo_pitch_off, Set::stereo(), false)->Apply (pointCounts);
 BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_off, Set::create7point1point4(), false)->Apply (pointCounts);
+BENCHMARK_CAPTURE (runEngine, stereo_to_stereo_pitch_on, Set::stereo(), true)->Apply (pointCounts);
+BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_on, Set::create7point1point4(), true)->Apply (pointCounts);
 BENCHMARK (plainJuceChain)->Arg (64)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
