@@ -6,8 +6,10 @@ namespace quivet::test
 {
 
 ScopedTemporaryFolder::ScopedTemporaryFolder()
+    // A random name: test processes run in parallel, and two of them looking for the first free
+    // "quivet-test-" name at once would share (and delete) one folder.
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("quivet-test-", {}, false))
+                  .getNonexistentChildFile ("quivet-test-" + juce::String::toHexString (juce::Random().nextInt64()), {}, false))
 {
     folder.createDirectory();
 }
