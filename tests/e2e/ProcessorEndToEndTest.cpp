@@ -142,6 +142,26 @@ TEST (ProcessorEndToEnd, DefaultStateSoundsFourTapsAfterTheDryImpulse)
     }
 }
 
+TEST (ProcessorEndToEnd, PitchOnReportsItsLatencyAndDelaysDryAndTapsAlike)
+{
+    const auto result = runHost (renderArguments ({ "--seconds", "2.6", "--param", "Pitch Enabled=1", "--find-taps" }));
+    ASSERT_TRUE (result.ok()) << result.output;
+
+    int latency = -1;
+    std::vector<int> lags;
+    for (const auto& line : linesOf (result.output))
+    {
+        if (line.startsWith ("latency samples after render: "))
+            latency = line.fromFirstOccurrenceOf (": ", false, false).getIntValue();
+        else if (line.startsWith ("dry: ") || line.startsWith ("tap "))
+            lags.push_back (line.fromFirstOccurrenceOf (": ", false, false).getIntValue());
+    }
+
+    // The host learns the latency, and the dry copy and the four taps all come that much later.
+    ASSERT_GT (latency, 0) << result.output;
+    EXPECT_EQ (lags, (std::vector<int> { latency, latency + 24000, latency + 48000, latency + 72000, latency + 96000 })) << result.output;
+}
+
 TEST (ProcessorEndToEnd, WithoutFiltersEachTapIsOneSampleAtTheMixGain)
 {
     const auto result = runHost (renderArguments ({ "--seconds", "2.1", "--peaks", "0.000001",
