@@ -10,6 +10,9 @@ build_dir=${BUILD_DIR:-build-fuzz}
 cc=${FUZZ_CC:-clang-14}
 cxx=${FUZZ_CXX:-clang++-14}
 
+# clang and its libFuzzer runtime, with everything the build needs.
+scripts/install-deps.sh clang-14 libclang-rt-14-dev
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DQUIVET_BUILD_FUZZ=ON -DQUIVET_BUILD_TESTS=OFF -DQUIVET_BUILD_BENCHMARKS=OFF -DQUIVET_BUILD_TOOLS=OFF \

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests and the tools need on Debian 12.
+# Installs every package the build, the tests and the tools need on Debian 12, and any package
+# named on the command line (scripts/build-fuzz.sh adds clang's).
 # Runs apt-get as root, or through sudo; does nothing when everything is already there.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
     xvfb xauth matchbox-window-manager
     ardour
 )
+packages+=("$@")
 
 # npm fetches the Raleway fonts; machines that come with Node.js have it already.
 if ! command -v npm >/dev/null; then
