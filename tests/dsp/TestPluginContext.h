@@ -2,6 +2,7 @@
 
 #include "source/dsp/DelayLineList.h"
 #include "source/plugin/MainParameter.h"
+#include "source/plugin/MainPluginProcessor.h"
 #include "source/plugin/PluginContext.h"
 
 #include "support/TestMessageThread.h"
@@ -26,32 +27,15 @@ class TestPluginContext : public PluginContext
 public:
     TestPluginContext()
     {
-        struct Definition
+        // The processor's own kinds, defaults and order; only dry/wet leaves the points alone.
+        for (const auto& d : MainPluginProcessor::getParameterDefinitions())
         {
-            flat::ParameterType type;
-            float defaultValue;
-            bool inverted;
-        };
-        static const Definition definitions[] = {
-            { flat::ParameterType_Volume, 0.0f, false },
-            { flat::ParameterType_Center, 50.0f, false },
-            { flat::ParameterType_LFE, 0.0f, false },
-            { flat::ParameterType_Pan, 0.0f, true },
-            { flat::ParameterType_FrontRear, 0.0f, false },
-            { flat::ParameterType_TopBottom, 0.0f, false },
-            { flat::ParameterType_HiPass, 0.0f, false },
-            { flat::ParameterType_LowPass, 20000.0f, false },
-            { flat::ParameterType_Pitch, 0.0f, false },
-            { flat::ParameterType_VolumeEnabled, 1.0f, false },
-            { flat::ParameterType_PanEnabled, 1.0f, false },
-            { flat::ParameterType_HiPassLowPassEnabled, 1.0f, false },
-            { flat::ParameterType_PitchEnabled, 0.0f, false },
-        };
-
-        for (const auto& d : definitions)
-            add (d.type, d.defaultValue, d.inverted,
-                 [this] (const MainParameter& parameter) { list.notifyUpdatedMainParameter (parameter); });
-        add (flat::ParameterType_DryWet, 50.0f, false, {});
+            if (d.type == flat::ParameterType_DryWet)
+                add (d.type, d.defaultValue, d.inverted, {});
+            else
+                add (d.type, d.defaultValue, d.inverted,
+                     [this] (const MainParameter& parameter) { list.notifyUpdatedMainParameter (parameter); });
+        }
 
         list.setLatencyCallback ([this] (int samples)
         {

@@ -5,10 +5,11 @@
 // nothing, aborts in a good share of runs with heap corruption in its export channels, so the
 // audio is taken from the track itself.)
 
+#include "support/DefaultFilterResponse.h"
 #include "support/HostProcess.h"
 #include "support/ScopedTemporaryFolder.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 
 using quivet::test::builtModule;
+using quivet::test::defaultFilterResponse;
 using quivet::test::runProcess;
 using quivet::test::ScopedTemporaryFolder;
 
@@ -118,21 +120,6 @@ collectgarbage ()
 close_session ()
 )lua";
 
-/** A point's filters at their defaults (20 Hz high-pass, 20 kHz low-pass) on a unit sample. */
-std::vector<float> defaultFilterResponse (int numSamples)
-{
-    juce::dsp::StateVariableTPTFilter<float> highPass, lowPass;
-    highPass.prepare ({ 48000.0, 512, 1 });
-    lowPass.prepare ({ 48000.0, 512, 1 });
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highPass.setCutoffFrequency (20.0f);
-    lowPass.setCutoffFrequency (20000.0f);
-    std::vector<float> response;
-    for (int i = 0; i < numSamples; ++i)
-        response.push_back (lowPass.processSample (0, highPass.processSample (0, i == 0 ? 1.0f : 0.0f)));
-    return response;
-}
 } // namespace
 
 TEST (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultState)
@@ -187,7 +174,7 @@ TEST (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultState)
     // Ardour's default tempo map: 120 BPM in 4/4. The dry impulse at 24000 at sin(pi/4), the
     // four points a quarter bar (24000 samples) apart, each through its default filters.
     const auto halfGain = (float) std::sin (juce::MathConstants<double>::pi / 4.0);
-    const auto response = defaultFilterResponse (4);
+    const auto response = defaultFilterResponse (48000.0, 4);
     for (int channel = 0; channel < 2; ++channel)
     {
         const auto& samples = kept[channel];
@@ -202,7 +189,7 @@ TEST (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultState)
             for (int i = 0; i < 4; ++i)
             {
                 ASSERT_EQ (samples.count (tap + i), 1u) << "tap " << tap << " + " << i << "\n" << rolled.output;
-                EXPECT_NEAR (samples.at (tap + i), halfGain * response[(size_t) i], 1.0e-5f) << "tap " << tap << " + " << i;
+                EXPECT_NEAR (samples.at (tap + i), halfGain * (float) response[(size_t) i], 1.0e-5f) << "tap " << tap << " + " << i;
             }
         }
     }

@@ -4,11 +4,11 @@
 
 #include "source/plugin/PluginStateBuffer.h"
 
+#include "support/DefaultFilterResponse.h"
 #include "support/HostProcess.h"
 #include "support/ScopedTemporaryFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <string>
 
 using quivet::test::builtModule;
+using quivet::test::defaultFilterResponse;
 using quivet::test::runHost;
 using quivet::test::ScopedTemporaryFolder;
 
@@ -56,25 +57,6 @@ std::map<int, std::map<int, double>> peaksOf (const juce::String& output)
         peaks[channel][index] = value;
     }
     return peaks;
-}
-
-/** The first samples of a unit impulse through a point's filters at their defaults: a 20 Hz
-    high-pass, then a 20 kHz low-pass, JUCE's state-variable filters at 48 kHz. */
-std::vector<double> defaultFilterResponse (int numSamples)
-{
-    juce::dsp::StateVariableTPTFilter<float> highPass, lowPass;
-    const juce::dsp::ProcessSpec spec { sampleRate, 512, 1 };
-    highPass.prepare (spec);
-    lowPass.prepare (spec);
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highPass.setCutoffFrequency (20.0f);
-    lowPass.setCutoffFrequency (20000.0f);
-
-    std::vector<double> response;
-    for (int i = 0; i < numSamples; ++i)
-        response.push_back (lowPass.processSample (0, highPass.processSample (0, i == 0 ? 1.0f : 0.0f)));
-    return response;
 }
 
 /** The plug-in's own bytes inside a state file of the host: the component's state without the
@@ -121,7 +103,7 @@ TEST (ProcessorEndToEnd, DefaultStateSoundsFourTapsAfterTheDryImpulse)
     EXPECT_TRUE (linesOf (result.output).contains ("latency samples: 0")) << result.output;
 
     const auto peaks = peaksOf (result.output);
-    const auto response = defaultFilterResponse (4);
+    const auto response = defaultFilterResponse (sampleRate, 4);
     for (int channel = 0; channel < 2; ++channel)
     {
         ASSERT_EQ (peaks.count (channel), 1u) << result.output;
