@@ -75,8 +75,15 @@ bool rendersFinite (HostedProcessor& hosted)
 
 TEST (StateRestoreCorpus, EveryStateRestoresIntoARunningProcessorAndRendersFiniteAudio)
 {
-    const auto corpus = makeCorpus (100);
-    ASSERT_EQ (corpus.size(), 700u);
+    // Each state may bring the most points a restore allows, each building its pitch shifter:
+    // a short corpus here, sanitized builds shorter still; the fuzz target runs the long haul.
+#ifdef QUIVET_SANITIZED_BUILD
+    constexpr int numSeeds = 3;
+#else
+    constexpr int numSeeds = 20;
+#endif
+    const auto corpus = makeCorpus (numSeeds);
+    ASSERT_EQ (corpus.size(), 7u * numSeeds);
 
     // The restore logs every rejected value; a few thousand lines say nothing here.
     const auto level = spdlog::default_logger()->level();
