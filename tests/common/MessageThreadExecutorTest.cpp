@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -123,13 +124,19 @@ TEST (MessageThreadExecutor, DestructionOffTheMessageThreadWaitsForARunningCall)
     executor->post ([&]
     {
         started.signal();
-        finishing.wait (50);
+        finishing.wait (5000);
         callFinished = true;
     });
     executor->post ([&] { ++laterRuns; });
 
     ASSERT_TRUE (started.wait (5000));
-    std::thread releaser ([&] { finishing.signal(); });
+    // The running call ends only well after the destruction has begun, so the queued call is
+    // still queued when the executor goes (a loaded machine must not let it run first).
+    std::thread releaser ([&]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        finishing.signal();
+    });
     executor.reset(); // blocks until the running call returns, then drops the queued one
     EXPECT_TRUE (callFinished.load());
     releaser.join();

@@ -185,7 +185,7 @@ TEST_P (ProcessorEndToEndTempo, TapsFollowThePlayHeadWithHostSyncOn)
     const auto result = runHost (arguments);
     ASSERT_TRUE (result.ok()) << result.output;
 
-    const auto& samples = peaksOf (result.output)[0];
+    const auto samples = peaksOf (result.output)[0];
     std::vector<int> indices;
     for (const auto& [index, value] : samples)
         indices.push_back (index);
@@ -360,7 +360,7 @@ TEST (ProcessorEndToEnd, DamagedStateFallsBackToTheDefaultState)
                                                     "--param", "Hi-Pass/Low-Pass Enabled=0" }));
     ASSERT_TRUE (result.ok()) << result.output;
     EXPECT_TRUE (result.output.contains ("Verification of state information failed")) << result.output;
-    const auto& samples = peaksOf (result.output)[0];
+    const auto samples = peaksOf (result.output)[0];
     EXPECT_EQ (samples.size(), 3u) << result.output; // dry, 24000, 48000
     EXPECT_EQ (samples.count (48000), 1u);
 }
