@@ -26,7 +26,7 @@ public:
         bool inner = false;      // inner shadow instead of a drop shadow
     };
 
-    /** One layer per spec, in order. With inner true every layer becomes an inner shadow. */
+    /** One layer per shadow description, in order. With inner true every layer becomes an inner shadow. */
     ShadowRenderer (const LayerSpec* specs, std::size_t count, bool inner);
 
     /** Draws the shadows of the shape. unscaled: work at scale 1 instead of the context's

@@ -119,7 +119,7 @@ public:
     //==========================================================================================
     // Processing.
 
-    /** Prepares every point for the specification and the running configuration, then reports
+    /** Prepares every point for the sample rate and block size and the running configuration, then reports
         the largest latency. Not real-time safe. */
     void prepare (const juce::dsp::ProcessSpec& spec, const zorv::ChannelConfiguration& configuration);
 

@@ -201,7 +201,7 @@ TEST (PluginInstance, CountGoesUpAndDownWithItsLogLines)
     EXPECT_EQ (texts[5], fmt::format ("Removed plugin instance ({} left)", before));
 }
 
-TEST (JuceStringFormatter, TakesTheStandardStringSpecification)
+TEST (JuceStringFormatter, TakesTheStandardStringFormatOptions)
 {
     EXPECT_EQ (fmt::format ("[{:>6}]", juce::String ("ab")), "[    ab]");
     EXPECT_EQ (fmt::format ("[{:*<5.2}]", juce::String ("abcdef")), "[ab***]");

@@ -12,7 +12,7 @@
 #include <string_view>
 
 /** Lets fmt (and so every log line) take juce::String as its UTF-8 text, with the format
-    specification of strings (fill, alignment, width, precision). */
+    format options of strings (fill, alignment, width, precision). */
 template <>
 struct fmt::formatter<juce::String> : fmt::formatter<fmt::string_view>
 {
