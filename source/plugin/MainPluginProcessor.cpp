@@ -586,7 +586,7 @@ void MainPluginProcessor::prepareBuffer (juce::AudioBuffer<float>& buffer, int n
         nonFiniteInput.store (true);
 }
 
-void MainPluginProcessor::logOversizedBlock (int numSamples)
+void MainPluginProcessor::logOversizedBlock()
 {
     if (oversizedBlockLogged)
         return;
@@ -594,7 +594,6 @@ void MainPluginProcessor::logOversizedBlock (int numSamples)
     // Once per preparation: a host that keeps doing it would fill the log from the audio thread.
     oversizedBlockLogged = true;
     SPDLOG_ERROR ("Block size exceeds maximum block size");
-    juce::ignoreUnused (numSamples);
 }
 
 void MainPluginProcessor::processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing, int numInputs) noexcept
@@ -622,6 +621,7 @@ void MainPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const juce::ScopedNoDenormals noDenormals;
 
     const auto timing = readPlayHead();
+    bypassed = false;
 
     if (! prepared || ! isLayoutUsable (buffer.getNumChannels()))
     {
@@ -639,7 +639,7 @@ void MainPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // A longer block than announced goes through in pieces the buffers were sized for.
     if (numSamples > pieceSize)
-        logOversizedBlock (buffer.getNumSamples());
+        logOversizedBlock();
 
     auto main = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numOutputs);
     for (size_t start = 0; start < numSamples; start += pieceSize)
@@ -656,8 +656,13 @@ void MainPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
     const std::lock_guard lock (audioMutex);
     const juce::ScopedNoDenormals noDenormals;
 
-    // No echo of what came before the bypass may sound when it ends.
-    delayLineList.reset();
+    // No echo of what came before the bypass may sound when it ends. The points hear nothing
+    // while bypassed, so forgetting once, on the way in, is enough.
+    if (! bypassed)
+    {
+        delayLineList.reset();
+        bypassed = true;
+    }
 
     if (! prepared || ! isLayoutUsable (buffer.getNumChannels()))
     {

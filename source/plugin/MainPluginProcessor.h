@@ -191,7 +191,7 @@ private:
         samples that are not finite numbers. */
     void prepareBuffer (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
     void processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing, int numInputs) noexcept;
-    void logOversizedBlock (int numSamples);
+    void logOversizedBlock();
 
     /** The points and the snap setting of the default state. Message thread. */
     void resetPointsAndSettings();
@@ -232,6 +232,7 @@ private:
     std::atomic<int> latency { 0 };              // message thread writes, audio reads
 
     bool oversizedBlockLogged = false;           // audio lock
+    bool bypassed = false;                       // audio lock: the last block was bypassed
     std::atomic<bool> nonFiniteInput { false };  // audio thread raises, timer takes
     bool nonFiniteInputLogged = false;           // message thread
 
