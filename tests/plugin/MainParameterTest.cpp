@@ -57,8 +57,13 @@ private:
 TEST (MainParameter, AnnouncesItselfOnceOnTheMessageThreadAfterConstruction)
 {
     ChangeRecorder recorder;
-    const auto pan = makePan (recorder);
-    EXPECT_EQ (recorder.calls.load(), 0);
+    std::unique_ptr<MainParameter> pan;
+    {
+        // Not during construction: the announcement waits for the message thread.
+        MessageThreadGate gate;
+        pan = makePan (recorder);
+        EXPECT_EQ (recorder.calls.load(), 0);
+    }
 
     ASSERT_TRUE (quivet::test::waitUntil ([&] { return recorder.calls.load() == 1; }));
     quivet::test::drainMessageThread();
