@@ -12,6 +12,7 @@
 #include "source/dsp/DelayLineList.h"
 #include "source/dsp/PitchShifter.h"
 #include "source/plugin/MainParameter.h"
+#include "source/plugin/MainPluginProcessor.h"
 #include "source/plugin/PluginContext.h"
 
 #include <benchmark/benchmark.h>
@@ -60,17 +61,7 @@ class BenchContext : public PluginContext
 public:
     BenchContext()
     {
-        struct Definition { flat::ParameterType type; float defaultValue; bool inverted; };
-        static const Definition definitions[] = {
-            { flat::ParameterType_Volume, 0.0f, false }, { flat::ParameterType_Center, 50.0f, false },
-            { flat::ParameterType_LFE, 0.0f, false }, { flat::ParameterType_Pan, 0.0f, true },
-            { flat::ParameterType_FrontRear, 0.0f, false }, { flat::ParameterType_TopBottom, 0.0f, false },
-            { flat::ParameterType_HiPass, 0.0f, false }, { flat::ParameterType_LowPass, 20000.0f, false },
-            { flat::ParameterType_Pitch, 0.0f, false }, { flat::ParameterType_VolumeEnabled, 1.0f, false },
-            { flat::ParameterType_PanEnabled, 1.0f, false }, { flat::ParameterType_HiPassLowPassEnabled, 1.0f, false },
-            { flat::ParameterType_PitchEnabled, 0.0f, false }, { flat::ParameterType_DryWet, 50.0f, false },
-        };
-        for (const auto& d : definitions)
+        for (const auto& d : MainPluginProcessor::getParameterDefinitions())
         {
             auto* p = parameters.add (std::make_unique<MainParameter> (d.type, TypedParameter::getDefaultRange (d.type),
                                                                        d.defaultValue, d.inverted, 1, MainParameter::OnChange {}));

@@ -560,8 +560,18 @@ bool MainPluginProcessor::isLayoutUsable (int numBufferChannels) const noexcept
     return ! (in > numBufferChannels || out > numBufferChannels || in <= 0 || out <= 0 || in > out);
 }
 
-void MainPluginProcessor::prepareBuffer (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+bool MainPluginProcessor::startBlock (juce::AudioBuffer<float>& buffer, int& numInputs, int& numOutputs) noexcept
 {
+    if (! prepared || ! isLayoutUsable (buffer.getNumChannels()))
+    {
+        buffer.clear();
+        return false;
+    }
+
+    const auto& running = channelConfiguration.getRunningChannelConfiguration();
+    numInputs = running.input.size();
+    numOutputs = running.output.size();
+
     const auto numSamples = buffer.getNumSamples();
     for (int channel = numInputs; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -584,6 +594,16 @@ void MainPluginProcessor::prepareBuffer (juce::AudioBuffer<float>& buffer, int n
 
     if (replaced)
         nonFiniteInput.store (true);
+
+    if (numInputs == 1 && numOutputs == 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    return true;
+}
+
+void MainPluginProcessor::updateLatencyLineDelay() noexcept
+{
+    latencyLine.setDelay (std::clamp ((float) latency.load(), 0.0f, (float) latencyLine.getMaximumDelayInSamples()));
 }
 
 void MainPluginProcessor::logOversizedBlock()
@@ -596,15 +616,12 @@ void MainPluginProcessor::logOversizedBlock()
     SPDLOG_ERROR ("Block size exceeds maximum block size");
 }
 
-void MainPluginProcessor::processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing, int numInputs) noexcept
+void MainPluginProcessor::processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing) noexcept
 {
     const auto numSamples = main.getNumSamples();
 
-    if (numInputs == 1 && main.getNumChannels() == 2)
-        main.getSingleChannelBlock (1).copyFrom (main.getSingleChannelBlock (0));
-
     auto dry = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, main.getNumChannels()).getSubBlock (0, numSamples);
-    latencyLine.setDelay (std::clamp ((float) latency.load(), 0.0f, (float) latencyLine.getMaximumDelayInSamples()));
+    updateLatencyLineDelay();
     latencyLine.process (juce::dsp::ProcessContextNonReplacing<float> (main, dry));
 
     mixer.setWetMixProportion (dryWet.load());
@@ -623,19 +640,12 @@ void MainPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto timing = readPlayHead();
     bypassed = false;
 
-    if (! prepared || ! isLayoutUsable (buffer.getNumChannels()))
-    {
-        buffer.clear();
+    int numInputs = 0, numOutputs = 0;
+    if (! startBlock (buffer, numInputs, numOutputs))
         return;
-    }
 
-    const auto& running = channelConfiguration.getRunningChannelConfiguration();
-    const auto numInputs = running.input.size();
-    const auto numOutputs = running.output.size();
     const auto numSamples = (size_t) buffer.getNumSamples();
     const auto pieceSize = (size_t) spec.maximumBlockSize;
-
-    prepareBuffer (buffer, numInputs);
 
     // A longer block than announced goes through in pieces the buffers were sized for.
     if (numSamples > pieceSize)
@@ -645,7 +655,7 @@ void MainPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     for (size_t start = 0; start < numSamples; start += pieceSize)
     {
         auto piece = main.getSubBlock (start, std::min (pieceSize, numSamples - start));
-        processPiece (piece, timing, numInputs);
+        processPiece (piece, timing);
     }
 
     levelMeter.process (buffer);
@@ -664,22 +674,13 @@ void MainPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
         bypassed = true;
     }
 
-    if (! prepared || ! isLayoutUsable (buffer.getNumChannels()))
-    {
-        buffer.clear();
+    int numInputs = 0, numOutputs = 0;
+    if (! startBlock (buffer, numInputs, numOutputs))
         return;
-    }
-
-    const auto& running = channelConfiguration.getRunningChannelConfiguration();
-    const auto numInputs = running.input.size();
-    prepareBuffer (buffer, numInputs);
-
-    auto main = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) running.output.size());
-    if (numInputs == 1 && main.getNumChannels() == 2)
-        main.getSingleChannelBlock (1).copyFrom (main.getSingleChannelBlock (0));
 
     // Delayed as the processed output is, so that bypassing does not shift the audio in time.
-    latencyLine.setDelay (std::clamp ((float) latency.load(), 0.0f, (float) latencyLine.getMaximumDelayInSamples()));
+    auto main = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numOutputs);
+    updateLatencyLineDelay();
     latencyLine.process (juce::dsp::ProcessContextReplacing<float> (main));
 }
 

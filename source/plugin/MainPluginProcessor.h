@@ -187,10 +187,14 @@ private:
     void addParameters();
     BlockTiming readPlayHead();
     bool isLayoutUsable (int numBufferChannels) const noexcept;
-    /** Clears the buffer's channels from the running input's count on, and silences input
-        samples that are not finite numbers. */
-    void prepareBuffer (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
-    void processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing, int numInputs) noexcept;
+    /** What both block paths do first: false, with the buffer cleared, when the processor is
+        not prepared or the layout is unusable; otherwise gives the running pair's channel counts,
+        clears the buffer's channels from the input's count on, silences input samples that are
+        not finite numbers and copies a mono input to both channels of a stereo output. */
+    bool startBlock (juce::AudioBuffer<float>& buffer, int& numInputs, int& numOutputs) noexcept;
+    /** The dry path's delay to the reported latency, within the line's reach. */
+    void updateLatencyLineDelay() noexcept;
+    void processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing) noexcept;
     void logOversizedBlock();
 
     /** The points and the snap setting of the default state. Message thread. */
