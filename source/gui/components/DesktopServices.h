@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** What the editor asks of the desktop: open a web address in the default browser and show a
+    file in the file manager. Each goes through a replaceable hook, so tests see what would have
+    been opened and never launch anything. Message thread. */
+class DesktopServices
+{
+public:
+    /** Answers whether the browser could be started. */
+    using UrlOpener = std::function<bool (const juce::URL&)>;
+
+    /** Answers whether the file manager could be started. */
+    using FileRevealer = std::function<bool (const juce::File&)>;
+
+    static bool openUrl (const juce::URL& url);
+    static bool revealFile (const juce::File& file);
+
+    /** Replaces a hook until the returned guard is destroyed (tests); an empty hook restores the
+        platform's. */
+    class ScopedHooks
+    {
+    public:
+        ScopedHooks (UrlOpener urlOpener, FileRevealer fileRevealer);
+        ~ScopedHooks();
+
+        ScopedHooks (const ScopedHooks&) = delete;
+        ScopedHooks& operator= (const ScopedHooks&) = delete;
+
+    private:
+        UrlOpener previousUrlOpener;
+        FileRevealer previousFileRevealer;
+    };
+
+    /** The platform's own ways, as used when no hook is set. Public for the tests of the
+        argument handling. */
+    static bool openUrlOnPlatform (const juce::URL& url);
+    static bool revealFileOnPlatform (const juce::File& file);
+
+    /** The program and its arguments that show `file` in the file manager on Linux: the folder
+        is one argument, never a shell string, so no character of its name can run a command. */
+    static juce::StringArray linuxRevealCommand (const juce::File& file);
+};
