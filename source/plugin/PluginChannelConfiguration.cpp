@@ -141,7 +141,10 @@ bool PluginChannelConfiguration::setPreferredChannelConfiguration (zorv::Channel
     if (configuration == preferredConfiguration)
         return false;
 
-    preferredConfiguration = configuration;
+    {
+        const std::lock_guard lock (preferredMutex);
+        preferredConfiguration = configuration;
+    }
     notifyPreferredChanged();
 
     SPDLOG_INFO ("Preferred channel configuration set to: {} -> {}",
@@ -267,9 +270,15 @@ juce::String PluginChannelConfiguration::getChannelSetName (const juce::AudioCha
 
 std::unique_ptr<flat::PluginChannelConfigurationT> PluginChannelConfiguration::toFlat() const
 {
+    zorv::ChannelConfiguration preferred;
+    {
+        const std::lock_guard lock (preferredMutex);
+        preferred = preferredConfiguration;
+    }
+
     auto saved = std::make_unique<flat::PluginChannelConfigurationT>();
-    saved->inputChannelSet = preferredConfiguration.input.getSpeakerArrangementAsString().toStdString();
-    saved->outputChannelSet = preferredConfiguration.output.getSpeakerArrangementAsString().toStdString();
+    saved->inputChannelSet = preferred.input.getSpeakerArrangementAsString().toStdString();
+    saved->outputChannelSet = preferred.output.getSpeakerArrangementAsString().toStdString();
     return saved;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 /** The channel layouts of the plug-in's one input bus and one output bus.
 
@@ -22,7 +23,8 @@
     reads the running pair only while holding its owner's audio lock, and the running pair is
     stored only inside the owner's running-change guard (setRunningConfigurationGuard), which
     takes that lock, so the audio thread never sees a half-written pair nor a pair its engine is
-    not prepared for. The class holds no lock of its own.
+    not prepared for. The preferred pair is also written under a small lock of its own, so that
+    toFlat (a host saving the state) may run on any thread.
 */
 class PluginChannelConfiguration
 {
@@ -104,7 +106,8 @@ public:
         otherwise the set's description. */
     juce::String getChannelSetName (const juce::AudioChannelSet& set, bool isInput) const;
 
-    /** The preferred pair in its saved form: speaker-arrangement strings, empty for automatic. */
+    /** The preferred pair in its saved form: speaker-arrangement strings, empty for automatic.
+        Any thread. */
     std::unique_ptr<flat::PluginChannelConfigurationT> toFlat() const;
 
     /** Restores the preferred pair through setPreferredChannelConfiguration, so the same checks
@@ -133,6 +136,8 @@ private:
     zorv::ChannelConfiguration pluginConfiguration;
     zorv::ChannelConfiguration preferredConfiguration;
     zorv::ChannelConfiguration runningConfiguration;
+
+    mutable std::mutex preferredMutex; // preferredConfiguration: written under it, read under it off the message thread
 
     std::function<void()> runningChangedCallback;
     RunningConfigurationGuard runningGuard;

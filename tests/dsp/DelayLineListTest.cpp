@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,8 +32,9 @@ std::string gone (int id) { return "gone " + std::to_string (id); }
 std::string updated (int id) { return "updated " + std::to_string (id); }
 std::string mainUpdated (flat::ParameterType type) { return "main " + TypedParameter::getParameterId (type).toStdString(); }
 
-/** Writes down every notification; for a point that is gone, whether it still existed (could
-    still be looked up) when the notification came. */
+/** Writes down every notification; for a point that is gone, whether it could still be looked
+    up, and, when probing, its position read through the pointer last announced for it (the
+    point must still exist then: the sanitizer builds catch a read of a destroyed one). */
 class Recorder : public DelayLineList::Subscriber
 {
 public:
@@ -42,9 +44,18 @@ public:
     {
         onMessageThreadOnly = onMessageThreadOnly && isMessageThread();
         if (line != nullptr)
+        {
             log.push_back (updated (id));
+            known[id] = line;
+        }
         else
-            log.push_back (gone (id) + (list.getDelayLine (id) != nullptr ? " (still listed)" : ""));
+        {
+            auto entry = gone (id) + (list.getDelayLine (id) != nullptr ? " (still listed)" : "");
+            if (probeGone && known.count (id) != 0)
+                entry += " (at " + juce::String (known[id]->getPosition()).toStdString() + ")";
+            known.erase (id);
+            log.push_back (entry);
+        }
         if (onUpdate)
             onUpdate (id, line);
     }
@@ -59,6 +70,8 @@ public:
 
     DelayLineList& list;
     Log log;
+    std::map<int, const DelayLine*> known;
+    bool probeGone = false;
     bool onMessageThreadOnly = true;
     std::function<void (int, const DelayLine*)> onUpdate;
 };
@@ -154,8 +167,11 @@ TEST_F (DelayLineListTest, NotificationsComeInOrderForAddDuplicateRemoveAndRemov
     log = heard ([&] { EXPECT_TRUE (list().removeDelayLine (b)); });
     EXPECT_EQ (log, (Log { gone (b) })); // after the point is gone
 
+    // Taken out in one step, then announced while they still exist.
+    recorder->probeGone = true;
     log = heard ([&] { list().removeAllDelayLines(); });
-    EXPECT_EQ (log, (Log { gone (a) + " (still listed)", gone (copy) + " (still listed)" }));
+    recorder->probeGone = false;
+    EXPECT_EQ (log, (Log { gone (a) + " (at 0.25)", gone (copy) + " (at 0.25)" }));
     EXPECT_TRUE (ids().empty());
     EXPECT_TRUE (context->takeLatencies().empty()); // removing reports nothing
 
@@ -455,7 +471,7 @@ TEST_F (DelayLineListTest, SavedFormReplacesThePointsInOrderWithNewIds)
     const auto now = ids();
     ASSERT_EQ (now.size(), 3u);
     EXPECT_GT (now[0], old);
-    EXPECT_EQ (log, (Log { gone (old) + " (still listed)", updated (now[0]), updated (now[1]), updated (now[2]) }));
+    EXPECT_EQ (log, (Log { gone (old), updated (now[0]), updated (now[1]), updated (now[2]) }));
     std::vector<double> positions;
     for (const auto id : now)
         positions.push_back (list().getDelayLine (id)->getPosition());

@@ -53,11 +53,10 @@ protected:
         return *line;
     }
 
-    /** Sets a global parameter (real units) and lets the point follow it, as the list does. */
+    /** Sets a global parameter (real units); the point takes it at the start of its next block. */
     void setGlobal (flat::ParameterType type, float realValue)
     {
         context->setGlobal (type, realValue);
-        runOnMessageThread ([&] { line->updateParameter (context->parameter (type)); });
     }
 
     void setText (flat::ParameterType type, const juce::String& text)

@@ -131,20 +131,22 @@ TEST_F (AudioRoad, MonoInputIsCopiedToBothChannelsBeforeTheDryPathAndThePoints)
     expectHitsAt (hits, { 0, 24000 }, halfGain, 2);
 }
 
-TEST_F (AudioRoad, DryPathIsDelayedByTheReportedLatency)
+TEST_F (AudioRoad, DryPathIsDelayedByTheEngineLatency)
 {
+    // Pitch on: the points arrive 0.1 s late, and so does the dry path.
     hosted.setParameter (flat::ParameterType_DryWet, 0.0f);
+    hosted.setParameter (flat::ParameterType_PitchEnabled, 1.0f);
     prepare();
-    setLatency (480);
-    expectHitsAt (renderImpulse (4 * blockSize), { 480 }, 1.0f, 2);
+    expectHitsAt (renderImpulse (10 * blockSize), { 4800 }, 1.0f, 2);
+    EXPECT_EQ (hosted->getLatencySamples(), 4800);
 }
 
 TEST_F (AudioRoad, BypassedOutputIsTheInputDelayedByTheLatency)
 {
+    hosted.setParameter (flat::ParameterType_PitchEnabled, 1.0f);
     prepare();
-    setLatency (300);
-    const auto output = hosted.process (HostedProcessor::impulse (2, 4 * blockSize), blockSize, true);
-    expectHitsAt (HostedProcessor::hits (output), { 300 }, 1.0f, 2);
+    const auto output = hosted.process (HostedProcessor::impulse (2, 10 * blockSize), blockSize, true);
+    expectHitsAt (HostedProcessor::hits (output), { 4800 }, 1.0f, 2);
 }
 
 TEST_F (AudioRoad, NoEchoOfAudioFromBeforeTheBypassWhenItEnds)

@@ -11,6 +11,7 @@
 
 namespace
 {
+using quivet::test::HeldMessageThread;
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
@@ -28,22 +29,6 @@ juce::MemoryBlock pack (const flat::PluginStateT& state)
 {
     return PluginStateBuffer::pack (state);
 }
-
-/** The message thread held until release(): what a restore posts there waits. */
-class HeldMessageThread
-{
-public:
-    HeldMessageThread()
-    {
-        juce::MessageManager::callAsync ([this] { held.signal(); releaseEvent.wait (-1); });
-        held.wait (-1);
-    }
-    ~HeldMessageThread() { release(); }
-    void release() { releaseEvent.signal(); }
-
-private:
-    juce::WaitableEvent held, releaseEvent;
-};
 
 /** A fresh instance with its default state in place. */
 class StateTest : public ::testing::Test
@@ -190,21 +175,17 @@ TEST_F (StateTest, NullDataGivesTheDefaultStateSilently)
     EXPECT_TRUE (log.lines().empty());
 }
 
-TEST_F (StateTest, EmptyDataChangesNothingAndAPendingDefaultStillArrives)
+TEST_F (StateTest, EmptyDataChangesNothing)
 {
     source.setPoints ({ 3.0 });
+    source.setParameter (flat::ParameterType_Volume, -30.0f);
+    LogCapture log;
     source->setStateInformation ("x", 0);
     source->setStateInformation ("x", -5);
     HostedProcessor::settle();
     EXPECT_EQ (source.getPointPositions(), std::vector<double> { 3.0 });
-
-    HeldMessageThread held;
-    HostedProcessor fresh;
-    fresh->setStateInformation ("x", 0);
-    EXPECT_TRUE (fresh->isResetPending());
-    held.release();
-    HostedProcessor::settle();
-    expectDefaultState (fresh);
+    EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), -30.0f);
+    EXPECT_TRUE (log.lines().empty());
 }
 
 TEST_F (StateTest, ParametersMissingFromThePresetTakeTheirDefaultsAndTheFirstOfTwinsWins)
@@ -343,26 +324,41 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<MissingPartCase>& caseInfo) { return caseInfo.param.name; });
 
 //==============================================================================================
-TEST_F (StateTest, SaveBetweenARestoreAndTheMessageThreadsTurnHoldsThePointsFromBefore)
+TEST_F (StateTest, SaveRightAfterARestoreWritesTheRestoredState)
 {
+    // A host copying an instance restores and saves back to back, from its own thread, while
+    // JUCE's message thread may be busy: here it is held throughout.
     HostedProcessor other;
     HostedProcessor::settle();
-    other.setPoints ({ 2.0 });
-    const auto state = other.save();
+    other.setPoints ({ 2.0, 3.5 });
+    other.setParameter (flat::ParameterType_Volume, -9.0f);
+    runOnMessageThread ([&]
+    {
+        other->setBpm (140.0, false, nullptr);
+        other->setHostSyncEnabled (false, nullptr);
+        other->updateGridSettings ([] (flat::GridSettingsT& g) { g.division = 16; });
+        other->setTimelineSettings ([] { flat::TimelineSettingsT t; t.numBars = 12; t.zoom = 2.0; t.scrollY = 3.0; return t; }());
+        other->getSettingsValues().snapToGrid = false;
+        other->getPluginChannelConfiguration().setPreferredChannelSet (Set::create5point1(), false);
+    });
+    const auto expected = other.saveObjects();
 
     HeldMessageThread held;
-    source.restore (state); // from the host's thread
-    const auto between = source.saveObjects();
-    ASSERT_NE (between, nullptr);
+    source.restore (other.save());
+    const auto copy = source.saveObjects();
+    ASSERT_NE (copy, nullptr);
+    EXPECT_TRUE (*copy == *expected);
     held.release();
     HostedProcessor::settle();
 
-    ASSERT_EQ (between->preset->delayLines->delayLines.size(), 4u);
-    EXPECT_EQ (between->preset->delayLines->delayLines[0]->position, 0.25);
-    EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
+    // Once the message thread has run, the settings are in place too, and a save is the same.
+    EXPECT_TRUE (*source.saveObjects() == *expected);
+    EXPECT_EQ (source->getOwnBpm(), 140.0);
+    EXPECT_EQ (source->getTimelineSettings().numBars, 12);
+    EXPECT_FALSE (snapToGrid (source));
 }
 
-TEST_F (StateTest, RestoreOnTheMessageThreadAppliesTheSettingsAtOnceAndThePointsLater)
+TEST_F (StateTest, RestoreOnTheMessageThreadAppliesEverythingAtOnce)
 {
     HostedProcessor other;
     HostedProcessor::settle();
@@ -374,7 +370,7 @@ TEST_F (StateTest, RestoreOnTheMessageThreadAppliesTheSettingsAtOnceAndThePoints
     {
         source.restore (state);
         EXPECT_EQ (source->getOwnBpm(), 140.0);
-        EXPECT_EQ (source->getDelayLineList().getNumDelayLines(), 4);
+        EXPECT_EQ (source->getDelayLineList().getNumDelayLines(), 1);
     });
     HostedProcessor::settle();
     EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
