@@ -392,15 +392,17 @@ TEST (ProcessorLatency, PreparationReportsTheEngineLatencyOnTheMessageThread)
 TEST (ProcessorLatency, ReportArrivingAfterDestructionDoesNothing)
 {
     auto hosted = std::make_unique<HostedProcessor>();
-    HostedProcessor::settle();
+    hosted->setParameter (flat::ParameterType_PitchEnabled, 1.0f); // reports 0: nothing prepared yet
+    ASSERT_EQ ((*hosted)->getLatencySamples(), 0);
 
-    // On the message thread: the preparation queues a latency report behind this call, and the
-    // processor is gone when it runs (the sanitizer builds catch any use).
+    // On the message thread: the preparation queues a report of 4800 samples behind this call,
+    // and the processor is gone when it runs (the sanitizer builds catch any use).
+    LogCapture log;
     runOnMessageThread ([&]
     {
         hosted->prepare();
         hosted.reset();
     });
     HostedProcessor::settle();
-    SUCCEED();
+    EXPECT_EQ (log.countContaining ("Updated latency"), 0);
 }

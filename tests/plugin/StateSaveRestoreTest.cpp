@@ -8,6 +8,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -398,4 +400,131 @@ TEST_F (StateTest, RestoredLayoutPreferenceRepreparesTheRunningProcessor)
     for (int c = 6; c < 12; ++c)
         EXPECT_EQ (block.getMagnitude (c, 0, 512), 0.0f) << c;
     EXPECT_GT (block.getMagnitude (0, 0, 512), 0.5f);
+}
+
+//==============================================================================================
+// Restores, program changes and unusable buffers take effect in the order the host makes them,
+// whichever thread it calls from and whatever the message thread is doing.
+namespace
+{
+/** A state with its own points, volume and own tempo. */
+juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm)
+{
+    HostedProcessor source;
+    HostedProcessor::settle();
+    source.setPoints (std::move (positions));
+    source.setParameter (flat::ParameterType_Volume, volumeDb);
+    runOnMessageThread ([&] { source->setBpm (bpm, false, nullptr); });
+    return source.save();
+}
+
+struct OrderCase
+{
+    std::string name;
+    std::function<void (const HostedProcessor&, const juce::MemoryBlock& otherState)> second;
+    std::vector<double> positions;
+    float volumeDb;
+    double bpm; ///< A's tempo stays unless the second call brings one
+};
+
+struct OrderParam
+{
+    OrderCase order;
+    bool onMessageThread;
+};
+
+void PrintTo (const OrderParam& p, std::ostream* os) { *os << p.order.name << (p.onMessageThread ? "OnMessageThread" : "OnHostThread"); }
+
+class StateOrder : public StateTest, public ::testing::WithParamInterface<OrderParam>
+{
+};
+
+const std::vector<double> defaultPositions { 0.25, 0.5, 0.75, 1.0 };
+} // namespace
+
+TEST_P (StateOrder, TheLastCallDecides)
+{
+    const auto& [c, onMessageThread] = GetParam();
+    const auto a = stateWith ({ 0.375, 2.5 }, -18.0f, 93.0);
+    const auto other = stateWith ({ 1.25 }, -3.0f, 150.0);
+
+    const auto both = [&]
+    {
+        source.restore (a);
+        c.second (source, other);
+    };
+
+    if (onMessageThread)
+    {
+        runOnMessageThread (both);
+    }
+    else
+    {
+        // Held: nothing of A may be waiting there to land after the second call.
+        HeldMessageThread held;
+        both();
+        EXPECT_EQ (source->getDelayLineList().toFlat()->delayLines.size(), c.positions.size());
+        held.release();
+    }
+    HostedProcessor::settle();
+
+    EXPECT_EQ (source.getPointPositions(), c.positions);
+    EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), c.volumeDb);
+    EXPECT_EQ (source->getOwnBpm(), c.bpm);
+    EXPECT_EQ (source->getOwnBpmAtomic(), c.bpm);
+}
+
+std::vector<OrderParam> orderParams()
+{
+    const std::vector<OrderCase> cases {
+        { "ThenRandomBytes",
+          [] (const HostedProcessor& h, const juce::MemoryBlock&)
+          {
+              juce::MemoryBlock noise (512);
+              juce::Random (5).fillBitsRandomly (noise.getData(), noise.getSize());
+              h.restore (noise);
+          },
+          defaultPositions, 0.0f, 93.0 },
+        { "ThenNullData", [] (const HostedProcessor& h, const juce::MemoryBlock&) { h->setStateInformation (nullptr, 64); }, defaultPositions, 0.0f, 93.0 },
+        { "ThenProgramZero", [] (const HostedProcessor& h, const juce::MemoryBlock&) { h->setCurrentProgram (0); }, defaultPositions, 0.0f, 93.0 },
+        { "ThenAnotherState", [] (const HostedProcessor& h, const juce::MemoryBlock& c) { h.restore (c); }, { 1.25 }, -3.0f, 150.0 },
+    };
+
+    std::vector<OrderParam> params;
+    for (const auto& c : cases)
+        for (const auto onMessageThread : { false, true })
+            params.push_back ({ c, onMessageThread });
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P (Calls, StateOrder, ::testing::ValuesIn (orderParams()),
+                          [] (const ::testing::TestParamInfo<OrderParam>& caseInfo)
+                          {
+                              return caseInfo.param.order.name + (caseInfo.param.onMessageThread ? "OnMessageThread" : "OnHostThread");
+                          });
+
+// An offline host restores and renders at once: the restored points sound in the first block.
+TEST_F (StateTest, RestoredPointsSoundInTheNextBlock)
+{
+    auto state = savedObjects();
+    for (auto& parameter : state->preset->parameters)
+        if (parameter->type == flat::ParameterType_HiPassLowPassEnabled)
+            parameter->value = 0.0f;
+    state->preset->delayLines->delayLines.resize (1);
+    state->preset->delayLines->delayLines[0]->position = 0.0625; // 125 ms at 120 BPM: 6000 samples
+
+    source.prepare();
+    HeldMessageThread held;
+    source.restore (pack (*state));
+    const auto hits = HostedProcessor::hits (source.process (HostedProcessor::impulse (2, 8192), 512));
+    held.release();
+
+    // The dry copy and the restored point, each at the mix's sin(pi/4).
+    ASSERT_EQ (hits.size(), 4u);
+    const int expected[] = { 0, 6000, 0, 6000 };
+    for (size_t k = 0; k < hits.size(); ++k)
+    {
+        EXPECT_EQ (hits[k].index, expected[k]);
+        EXPECT_NEAR (hits[k].value, std::sin (juce::MathConstants<float>::pi / 4.0f), 1.0e-6f);
+    }
 }
