@@ -48,8 +48,8 @@ protected:
     std::shared_ptr<spdlog::logger> previous;
 };
 
-// The pattern asks for a 100-character message column; spdlog caps every padding at 64.
-constexpr size_t paddedWidth = 64;
+// The message column: 100 characters.
+constexpr size_t paddedWidth = 100;
 
 // date, time with microseconds and UTC offset, thread id, level letter, message padded to 100
 // characters, then the source file's base name and line.
@@ -99,6 +99,36 @@ TEST_F (LoggingSetupTest, ShortMessagesArePaddedAndLongOnesWrittenWhole)
     const auto longLine = lines[lines.size() - 1].toStdString();
     ASSERT_TRUE (std::regex_match (longLine, match, linePattern)) << longLine;
     EXPECT_EQ (match[2].str(), longText);
+}
+
+TEST_F (LoggingSetupTest, MessageColumnIsAHundredCharactersWide)
+{
+    setup = std::make_unique<LoggingSetup> (options);
+    const std::string ninetyNine (99, 'y');
+    const std::string hundred (100, 'z');
+    SPDLOG_INFO ("{}", ninetyNine);
+    SPDLOG_INFO ("{}", hundred);
+    SPDLOG_INFO ("Gain {} dB \xc2\xb1 0.5", 3); // the plus-minus sign: two bytes, one character
+
+    const auto lines = logLines();
+    ASSERT_GE (lines.size(), 3);
+    std::smatch match;
+    const auto sourceAt = [&] (const juce::String& line)
+    {
+        const auto text = line.toStdString();
+        EXPECT_TRUE (std::regex_match (text, match, linePattern)) << text;
+        // The source location starts right after the column and one space.
+        return juce::String (text).indexOf (" (LoggingTest.cpp:") - juce::String (text).indexOf ("] ") - 2;
+    };
+    EXPECT_EQ (sourceAt (lines[lines.size() - 3]), 100);
+    EXPECT_EQ (match[2].str(), ninetyNine + " ");
+    EXPECT_EQ (sourceAt (lines[lines.size() - 2]), 100);
+    EXPECT_EQ (match[2].str(), hundred);
+
+    const auto unicode = lines[lines.size() - 1];
+    EXPECT_EQ (juce::String (unicode.fromFirstOccurrenceOf ("] ", false, false)).upToFirstOccurrenceOf (" (LoggingTest.cpp:", false, false).length(),
+               100); // counted in characters
+    EXPECT_TRUE (unicode.contains (juce::String::fromUTF8 ("Gain 3 dB \xc2\xb1 0.5")));
 }
 
 TEST_F (LoggingSetupTest, WarningsReachTheFileAtOnce)
