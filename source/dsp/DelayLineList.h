@@ -75,10 +75,10 @@ public:
     using LatencyCallback = std::function<void (int latencySamples)>;
     using Points = std::vector<std::unique_ptr<DelayLine>>;
 
-    /** The most points a list is given by a restore (and, in the editor, may hold). A point
-        holds 10 s of delay memory per input channel and a pitch shifter: 128 points of stereo at
-        48 kHz hold about 1.2 GB, measured (bench_DelayEngineBench, fullList). Nobody places that
-        many echoes by hand. */
+    /** The most points a list is given by a restore (and, in the editor, may hold). A prepared
+        point holds 10 s of delay memory per input channel and a pitch shifter: 9.5 MB for
+        stereo at 48 kHz, so 128 points hold about 1.2 GB (bench_DelayEngineBench, fullList).
+        Nobody places that many echoes by hand. */
     static constexpr int maximumPoints = 128;
 
     explicit DelayLineList (PluginContext& context);
