@@ -9,7 +9,6 @@
 #include "source/dsp/DelayLineList.h"
 
 #include "common/juce/LevelMeter.h"
-#include "common/juce/MessageThreadExecutor.h"
 #include "common/juce/StartupOptions.h"
 
 #include "PluginState_generated.h"
@@ -21,7 +20,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -203,7 +201,8 @@ private:
     /** What both block paths do first: false, with the buffer cleared, when the processor is
         not prepared or the layout is unusable; otherwise gives the running pair's channel counts,
         clears the buffer's channels from the input's count on, silences input samples that are
-        not finite numbers and copies a mono input to both channels of a stereo output. */
+        not finite numbers and copies a mono input to the second channel (the front pair) of a
+        wider output. */
     bool startBlock (juce::AudioBuffer<float>& buffer, int& numInputs, int& numOutputs) noexcept;
     /** The dry path's delay to the engine's latency for the block, within the line's reach. */
     void updateLatencyLineDelay (int samples) noexcept;

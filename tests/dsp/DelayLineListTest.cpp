@@ -487,6 +487,46 @@ TEST_F (DelayLineListTest, SavedFormReplacesThePointsInOrderWithNewIds)
     EXPECT_EQ (ids(), now);
 }
 
+// A restore on the host's thread: the new points are in at once, whole, for the audio thread
+// and a save; the subscribers hear of it on the message thread, the old points while they
+// still exist, and those are destroyed there.
+TEST_F (DelayLineListTest, SwapFromAnotherThreadIsWholeAtOnceAndAnnouncedOnTheMessageThread)
+{
+    prepare();
+    const auto a = create (0.25), b = create (0.5);
+    recorder->take();
+
+    auto record = std::make_unique<flat::DelayLineListT>();
+    for (const auto position : { 1.0, 2.0, 3.0 })
+    {
+        auto point = std::make_unique<flat::DelayLineT>();
+        point->position = position;
+        record->delayLines.push_back (std::move (point));
+    }
+
+    Log log;
+    {
+        quivet::test::HeldMessageThread held;
+        ASSERT_TRUE (list().fromFlat (record.get())); // this thread is not the message thread
+        const auto saved = list().toFlat();
+        ASSERT_EQ (saved->delayLines.size(), 3u);
+        EXPECT_EQ (saved->delayLines[2]->position, 3.0);
+        EXPECT_EQ (list().getNumDelayLines(), 3);
+        EXPECT_TRUE (recorder->log.empty()); // nothing announced while the message thread is held
+        recorder->probeGone = true;
+        held.release();
+    }
+    quivet::test::drainMessageThread();
+    runOnMessageThread ([&] { log = recorder->take(); recorder->probeGone = false; });
+
+    const auto now = ids();
+    ASSERT_EQ (now.size(), 3u);
+    EXPECT_EQ (log, (Log { gone (a) + " (at 0.25)", gone (b) + " (at 0.5)", updated (now[0]), updated (now[1]), updated (now[2]) }));
+    EXPECT_TRUE (recorder->onMessageThreadOnly);
+    for (const auto id : now)
+        EXPECT_TRUE (list().getDelayLine (id)->isPrepared());
+}
+
 //==============================================================================================
 // The audio thread must never wait for the message thread's subscribers or latency callback:
 // from inside each, another thread runs a block, which would block on the list's mutex if
@@ -558,13 +598,16 @@ TEST_F (DelayLineListTest, AudioRunsWhileTheListChangesOnOtherThreads)
         }
     });
 
+    // Saves, and now and then a restore of what it saved, from a thread of its own.
     std::thread state ([&]
     {
-        while (! stop)
+        for (int round = 0; ! stop; ++round)
         {
             const auto saved = list().toFlat();
             for (const auto& point : saved->delayLines)
                 ASSERT_EQ (point->parameters.size(), DelayLine::numBindings);
+            if (round % 5 == 4)
+                list().fromFlat (saved.get());
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
@@ -585,7 +628,10 @@ TEST_F (DelayLineListTest, AudioRunsWhileTheListChangesOnOtherThreads)
             auto& l = list();
             l.createDelayLine (0.01 * round);
             l.createDelayLine (flat::ParameterType_Pan, 0.2, 0.3f);
-            const auto first = l.getIds().front();
+            const auto now = l.getIds(); // a swap from the state thread may have come in between
+            if (now.empty())
+                return;
+            const auto first = now.front();
             const auto copy = l.duplicateDelayLine (first);
             l.setPosition (copy, 0.05, true);
             l.setPosition (first, 0.1, flat::ParameterType_Volume, 0.4f, flat::ParameterType_Pan, 0.9f);
