@@ -112,23 +112,16 @@ TEST_F (LoggingSetupTest, MessageColumnIsAHundredCharactersWide)
 
     const auto lines = logLines();
     ASSERT_GE (lines.size(), 3);
-    std::smatch match;
-    const auto sourceAt = [&] (const juce::String& line)
+    const std::string expectedColumns[] = { ninetyNine + " ", hundred,
+                                            "Gain 3 dB \xc2\xb1 0.5" + std::string (100 - 15, ' ') };
+    for (int k = 0; k < 3; ++k)
     {
-        const auto text = line.toStdString();
-        EXPECT_TRUE (std::regex_match (text, match, linePattern)) << text;
-        // The source location starts right after the column and one space.
-        return juce::String (text).indexOf (" (LoggingTest.cpp:") - juce::String (text).indexOf ("] ") - 2;
-    };
-    EXPECT_EQ (sourceAt (lines[lines.size() - 3]), 100);
-    EXPECT_EQ (match[2].str(), ninetyNine + " ");
-    EXPECT_EQ (sourceAt (lines[lines.size() - 2]), 100);
-    EXPECT_EQ (match[2].str(), hundred);
-
-    const auto unicode = lines[lines.size() - 1];
-    EXPECT_EQ (juce::String (unicode.fromFirstOccurrenceOf ("] ", false, false)).upToFirstOccurrenceOf (" (LoggingTest.cpp:", false, false).length(),
-               100); // counted in characters
-    EXPECT_TRUE (unicode.contains (juce::String::fromUTF8 ("Gain 3 dB \xc2\xb1 0.5")));
+        const auto line = lines[lines.size() - 3 + k].toStdString();
+        std::smatch match;
+        ASSERT_TRUE (std::regex_match (line, match, linePattern)) << line;
+        EXPECT_EQ (match[2].str(), expectedColumns[k]);
+        EXPECT_EQ (match[3].str(), "LoggingTest.cpp");
+    }
 }
 
 TEST_F (LoggingSetupTest, WarningsReachTheFileAtOnce)
