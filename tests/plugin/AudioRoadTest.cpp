@@ -288,10 +288,16 @@ TEST_F (AudioRoad, ProcessingAllocatesNothingEvenForLongerBlocks)
     block.setSample (0, 0, 1.0f);
     hosted->processBlock (block, midi); // the one log line of an oversized block
 
+    // Each block takes every parameter's value itself: new values, set by the host between
+    // blocks, are worked out inside the counted blocks.
+    float volume = 0.3f;
     for (const auto size : { blockSize, 4 * blockSize, 7 })
     {
         juce::AudioBuffer<float> b (2, size);
         b.clear();
+        for (auto* parameter : hosted->getParameters())
+            parameter->setValueNotifyingHost (volume);
+        volume += 0.2f;
         ScopedAllocationCounter counter;
         hosted->processBlock (b, midi);
         hosted->processBlockBypassed (b, midi);
