@@ -132,6 +132,20 @@ void DelayLineList::replaceDelayLines (Points replacement)
     });
 }
 
+void DelayLineList::setInitialDelayLines (Points initial)
+{
+    initial.erase (std::remove (initial.begin(), initial.end(), nullptr), initial.end());
+
+    const auto current = getPreparation();
+    if (current.isPrepared())
+        for (auto& line : initial)
+            line->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
+
+    const std::lock_guard lock (mutex);
+    jassert (points.empty());
+    points = std::move (initial);
+}
+
 void DelayLineList::announceReplacement (Points& old, const std::vector<int>& newIds)
 {
     for (const auto& line : old)

@@ -117,6 +117,11 @@ public:
         are left out. */
     void replaceDelayLines (Points replacement);
 
+    /** The points a new list starts with, while nobody else can see it yet (its owner's
+        construction): prepared like the list and put in place, announced to nobody (a later
+        subscriber hears of them when subscribing). The list must be empty. */
+    void setInitialDelayLines (Points initial);
+
     //==========================================================================================
     // Edits of one point by id. Message thread; the lookup takes the mutex, the edit changes only
     // the point's atomics; an unknown id does nothing.

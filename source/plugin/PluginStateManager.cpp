@@ -205,23 +205,30 @@ void PluginStateManager::resetToDefaultState()
 
 void PluginStateManager::putDefaultStateInPlace()
 {
+    // Nobody can see the processor yet: nothing is announced or left for the message thread.
     const std::lock_guard lock (mutex);
-    Announcements changed;
-    resetLocked (changed);
-    jassert (changed.isEmpty()); // a new parameter holds its default already
+    processor.getDelayLineList().setInitialDelayLines (makeDefaultPoints());
+    processor.getSettingsValues().snapToGrid = true;
 
-    // Nobody listens to the settings yet: set here rather than on the message thread.
-    processor.getSettingsValues().snapToGrid = *pending.snapToGrid;
-    pending.snapToGrid.reset();
+    // Each parameter through its normalised default, as any later reset does (HiPass, created at
+    // 0 Hz below its range, reads 20 Hz from here on); no normalised value moves, so the host
+    // hears of nothing.
+    Announcements changed;
+    resetParametersLocked (changed);
+    jassert (changed.isEmpty());
 }
 
-void PluginStateManager::resetLocked (Announcements& changed)
+DelayLineList::Points PluginStateManager::makeDefaultPoints() const
 {
     DelayLineList::Points points;
     for (const auto positionBars : { 0.25, 0.5, 0.75, 1.0 })
         points.push_back (std::make_unique<DelayLine> (processor.juce::AudioProcessor::getParameters(), positionBars));
-    processor.getDelayLineList().replaceDelayLines (std::move (points));
+    return points;
+}
 
+void PluginStateManager::resetLocked (Announcements& changed)
+{
+    processor.getDelayLineList().replaceDelayLines (makeDefaultPoints());
     pending.snapToGrid = true;
     resetParametersLocked (changed);
 }

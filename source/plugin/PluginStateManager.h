@@ -2,6 +2,8 @@
 
 #include "PluginState_generated.h"
 
+#include "source/dsp/DelayLineList.h"
+
 #include "common/juce/MessageThreadExecutor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,6 +79,7 @@ private:
     using Announcements = juce::Array<juce::AudioProcessorParameter*>;
 
     void restoreLocked (flat::PluginStateT* state, Announcements& changed);
+    DelayLineList::Points makeDefaultPoints() const;
     void resetLocked (Announcements& changed);
     void resetParametersLocked (Announcements& changed);
     void setParameterLocked (juce::RangedAudioParameter& parameter, float normalisedValue, Announcements& changed);
