@@ -32,23 +32,14 @@ void CustomViewport::Synchronizer::addViewport (CustomViewport& viewport, Mode m
         if (entry.viewport.get() == &viewport)
             return;
 
-    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this) });
+    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this),
+                         viewport.getViewPosition() });
 }
 
 void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, const juce::Rectangle<int>&)
 {
-    if (busy)
-        return;
-
-    busy = true;
-    const struct ClearBusy
-    {
-        bool& flag;
-        ~ClearBusy() { flag = false; }
-    } clearBusy { busy };
-
-    const Entry* source = nullptr;
-    for (const auto& entry : entries)
+    Entry* source = nullptr;
+    for (auto& entry : entries)
     {
         if (entry.viewport != nullptr && entry.viewport.get() == &changed)
         {
@@ -60,10 +51,25 @@ void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, 
     if (source == nullptr)
         return;
 
-    const auto mode = source->mode;
+    // Every report is noted, the echoes of our own moves included, so that the next one is
+    // compared with where the viewport really is.
     const auto position = changed.getViewPosition();
+    const bool moved = position != source->lastViewPosition;
+    source->lastViewPosition = position;
 
-    for (const auto& entry : entries)
+    if (busy || ! moved)
+        return;
+
+    busy = true;
+    const struct ClearBusy
+    {
+        bool& flag;
+        ~ClearBusy() { flag = false; }
+    } clearBusy { busy };
+
+    const auto mode = source->mode;
+
+    for (auto& entry : entries)
     {
         auto* other = dynamic_cast<CustomViewport*> (entry.viewport.get());
         if (other == nullptr || other == &changed)
@@ -83,5 +89,6 @@ void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, 
                 other->setViewPosition (position.x, own.y);
                 break;
         }
+        entry.lastViewPosition = other->getViewPosition();
     }
 }
