@@ -36,18 +36,23 @@ void CustomViewport::Synchronizer::addViewport (CustomViewport& viewport, Mode m
                          viewport.getViewPosition() });
 }
 
+CustomViewport::Synchronizer::Entry* CustomViewport::Synchronizer::findEntry (const CustomViewport& viewport)
+{
+    for (auto& entry : entries)
+        if (entry.viewport != nullptr && entry.viewport.get() == &viewport)
+            return &entry;
+    return nullptr;
+}
+
+void CustomViewport::Synchronizer::alignTo (CustomViewport& source)
+{
+    if (const auto* entry = findEntry (source); entry != nullptr && ! busy)
+        copyPosition (source, entry->mode);
+}
+
 void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, const juce::Rectangle<int>&)
 {
-    Entry* source = nullptr;
-    for (auto& entry : entries)
-    {
-        if (entry.viewport != nullptr && entry.viewport.get() == &changed)
-        {
-            source = &entry;
-            break;
-        }
-    }
-
+    auto* source = findEntry (changed);
     if (source == nullptr)
         return;
 
@@ -60,6 +65,11 @@ void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, 
     if (busy || ! moved)
         return;
 
+    copyPosition (changed, source->mode);
+}
+
+void CustomViewport::Synchronizer::copyPosition (CustomViewport& source, Mode mode)
+{
     busy = true;
     const struct ClearBusy
     {
@@ -67,12 +77,12 @@ void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, 
         ~ClearBusy() { flag = false; }
     } clearBusy { busy };
 
-    const auto mode = source->mode;
+    const auto position = source.getViewPosition();
 
     for (auto& entry : entries)
     {
         auto* other = dynamic_cast<CustomViewport*> (entry.viewport.get());
-        if (other == nullptr || other == &changed)
+        if (other == nullptr || other == &source)
             continue;
 
         const auto own = other->getViewPosition();

@@ -51,6 +51,11 @@ public:
 
         void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area) override;
 
+        /** Moves every other registered viewport to the given one's position on its axes, as if
+            it had just been scrolled there. Owners call it once all viewports are registered and
+            laid out: registering moves nothing, and a layout is no scroll. */
+        void alignTo (CustomViewport& viewport);
+
         struct Entry
         {
             juce::WeakReference<juce::Component> viewport;
@@ -62,6 +67,9 @@ public:
         const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
     private:
+        Entry* findEntry (const CustomViewport& viewport);
+        void copyPosition (CustomViewport& source, Mode mode);
+
         std::vector<Entry> entries;
         bool busy = false; // against the echo of our own moves, not a lock
     };
