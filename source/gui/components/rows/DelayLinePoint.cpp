@@ -27,8 +27,8 @@ DelayLinePoint::DelayLinePoint (int pointId, juce::Colour handleColour, DelayLin
       clipIndication (clips),
       glow ([&handleColour]
             {
-                const auto spec = glowLayer (handleColour);
-                return ShadowRenderer (&spec, 1, false);
+                const auto layer = glowLayer (handleColour);
+                return ShadowRenderer (&layer, 1, false);
             }())
 {
     if (list != nullptr)
