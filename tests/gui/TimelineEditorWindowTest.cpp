@@ -173,15 +173,20 @@ protected:
         runOnMessageThread ([] { CallOutBoxCallback::setForegroundCheck ({}); });
     }
 
+    /** The editor's root at a fixed size inside a window (the window manager may resize the
+        window itself). */
     void open()
     {
         runOnMessageThread ([this]
         {
+            window = std::make_unique<juce::Component>();
+            window->setBounds (60, 60, 760, 479);
+            window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            window->setVisible (true);
             root = std::make_unique<RootView> (*context, [] (PluginContext& c) { return std::make_unique<TimelineView> (c); });
-            root->setBounds (60, 60, 760, 479);
-            root->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            root->setVisible (true);
-            mouse = std::make_unique<PeerMouse> (*root);
+            root->setBounds (0, 0, 760, 479);
+            window->addAndMakeVisible (*root);
+            mouse = std::make_unique<PeerMouse> (*window);
         });
         EditorContext::settle();
     }
@@ -192,6 +197,7 @@ protected:
         {
             mouse.reset();
             root.reset();
+            window.reset();
         });
     }
 
@@ -235,6 +241,7 @@ protected:
     }
 
     EditorContext context;
+    std::unique_ptr<juce::Component> window;
     std::unique_ptr<RootView> root;
     std::unique_ptr<PeerMouse> mouse;
 };
@@ -333,7 +340,7 @@ TEST_F (TimelineEditorWindow, AUserPlacesMovesDuplicatesDeletesAndTypesPoints)
     ASSERT_TRUE (focused);
     runOnMessageThread ([&]
     {
-        auto* peer = root->getPeer();
+        auto* peer = window->getPeer();
         menu->timeEditor.editor.selectAll();
         for (auto c : { '1', '5', '0', '0' })
             peer->handleKeyPress (juce::KeyPress (c, {}, (juce::juce_wchar) c));

@@ -84,7 +84,7 @@ void BeatsHeader::ScrollComponent::mouseDrag (const juce::MouseEvent& e)
         context.updateTimelineSettings ([start, dx] (flat::TimelineSettingsT& t) { t.zoom = start.zoom + dx * rightEdgeZoomPerPixel; },
                                         zorv::CallbackStrategy::async);
     }
-    else
+    else if (viewport.getViewWidth() > 0)
     {
         const auto scale = (double) content->getWidth() / (double) viewport.getViewWidth();
         viewport.setViewPosition ((int) (dx * scale + dragStartViewX), viewport.getViewPositionY());

@@ -61,11 +61,16 @@ void DelayLinePointBase::mouseDown (const juce::MouseEvent& e)
         // The removal tells the rows at once, and the row destroys this handle: it is the last
         // thing done here, nothing of the handle is touched after it.
         if (e.mods.isCtrlDown())
-            list->removeDelayLine (id);
+        {
+            if (list != nullptr)
+                list->removeDelayLine (id);
+        }
         else
+        {
             showContextMenu();
+        }
     }
-    else if (e.mods.isLeftButtonDown() && e.mods.isAltDown())
+    else if (e.mods.isLeftButtonDown() && e.mods.isAltDown() && list != nullptr)
     {
         duplicateId = list->duplicateDelayLine (id);
     }
