@@ -99,6 +99,13 @@ juce::Point<int> CustomDialogWindow::computePosition (int position, juce::Rectan
     }
 }
 
+juce::BorderSize<int> CustomDialogWindow::getBorderThickness()
+{
+    // The framework keeps a 1-pixel frame round a window without a native title bar, which
+    // would squeeze the content 2 pixels below the size it was laid out for.
+    return {};
+}
+
 void CustomDialogWindow::inputAttemptWhenModal()
 {
     if (closeOnClickOutside)
