@@ -17,6 +17,12 @@ void CustomDialogWindow::launch (const Options& options, std::unique_ptr<juce::C
         const auto bounds = window->getBounds();
         options.parent->addAndMakeVisible (window);
         window->setBounds (bounds);
+
+        // Inside a parent the window is painted by the parent, so its background may be
+        // see-through whatever the desktop allows: the framework made it opaque where the window
+        // system cannot blend windows, which showed black round every popup's rounded frame.
+        window->setColour (juce::ResizableWindow::backgroundColourId, options.background);
+        window->setOpaque (options.background.isOpaque());
     }
 
     window->enterModalState (true, nullptr, true);
