@@ -186,7 +186,7 @@ TEST_F (OpenChannelPopup, TheOutputListOffersAutomaticThenTheAvailableLayouts)
         EXPECT_EQ (listBounds.getCentreX(), field.getCentreX());
         EXPECT_EQ (listBounds.getY(), field.getY() + (field.getHeight() - listBounds.getHeight()) / 2 + field.getHeight() + 10);
     });
-    window->snapshot ("channel-popup.png");
+    runOnMessageThread ([this] { window->snapshot ("channel-popup.png"); });
 }
 
 TEST_F (OpenChannelPopup, ChoosingARowSetsThePreferredLayoutAndTheFieldFollows)

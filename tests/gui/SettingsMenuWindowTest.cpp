@@ -121,7 +121,7 @@ protected:
 TEST_F (SettingsMenuWindow, APressInsideThePanelKeepsItOpenAndOneOutsideClosesIt)
 {
     ASSERT_TRUE (menuShown());
-    window->snapshot ("settings-menu.png");
+    runOnMessageThread ([this] { window->snapshot ("settings-menu.png"); });
 
     press ({ 606, 300 }); // the panel, between rows
     EXPECT_TRUE (menuShown());
@@ -130,7 +130,7 @@ TEST_F (SettingsMenuWindow, APressInsideThePanelKeepsItOpenAndOneOutsideClosesIt
     press ({ 300, 300 }); // the transparent surroundings
     EXPECT_FALSE (menuShown());
     EXPECT_GE (host->closes, 1);
-    EXPECT_FALSE (static_cast<bool> (context->settings.settingsMenuOpen.getValue()));
+    runOnMessageThread ([this] { EXPECT_FALSE (static_cast<bool> (context->settings.settingsMenuOpen.getValue())); });
 }
 
 TEST_F (SettingsMenuWindow, APressOnAComponentInFrontWorksItAndClosesTheMenu)
@@ -145,20 +145,23 @@ TEST_F (SettingsMenuWindow, TheSubdivisionMenuOpensUnderItsValueAndClosesStepByS
 {
     press ({ 718, 85 }); // the subdivision value
     ASSERT_TRUE (divisionMenuOpen());
-    window->snapshot ("subdivision-menu.png");
+    runOnMessageThread ([this] { window->snapshot ("subdivision-menu.png"); });
 
     // A press on one of its rows works the row and leaves both menus open.
     press ({ 760, 234 }); // 1/16
     EXPECT_TRUE (divisionMenuOpen());
-    EXPECT_EQ (context->getGridSettings().division, 16);
-    runOnMessageThread ([this] { EXPECT_EQ (menu().subdivisionValue.label.getText(), "1/16"); });
+    runOnMessageThread ([this]
+    {
+        EXPECT_EQ (context->getGridSettings().division, 16);
+        EXPECT_EQ (menu().subdivisionValue.label.getText(), "1/16");
+    });
 
     // A press on the settings panel beside it closes only the subdivision menu, and the row
     // under the press ("Channel config") is not operated.
     press ({ 640, 270 });
     EXPECT_FALSE (divisionMenuOpen());
     EXPECT_TRUE (menuShown());
-    EXPECT_EQ (RootWindow::currentDialog(), nullptr);
+    runOnMessageThread ([] { EXPECT_EQ (RootWindow::currentDialog(), nullptr); });
 
     // A press on the value itself while open closes it too, rather than opening it again.
     press ({ 718, 85 });
@@ -191,7 +194,7 @@ TEST_F (SettingsMenuWindow, ChannelConfigOpensThePopupCentredOnTheEditorAndHides
         EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> ((root.getWidth() - 260) / 2, (root.getHeight() - 230) / 2, 260, 230));
     });
     EXPECT_FALSE (menuShown());
-    EXPECT_FALSE (static_cast<bool> (context->settings.settingsMenuOpen.getValue()));
+    runOnMessageThread ([this] { EXPECT_FALSE (static_cast<bool> (context->settings.settingsMenuOpen.getValue())); });
 }
 
 TEST_F (SettingsMenuWindow, TypingATempoAndReturnAppliesIt)

@@ -41,16 +41,13 @@ const char* const tooltipsTip = "Enables/disables the popup window tooltips.";
 const char* const versionTip =
     "Version info for Quivet Delay. When writing support, please provide this info. Double click to select all info.";
 
-const juce::Colour labelText { 0xffa0a7ac };
-const juce::Colour aboutIconColour { 0xff91979b };
-
 constexpr int channelPopupCentredPosition = 1;
 
 void setUpRowLabel (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (Fonts::getRalewayMedium (-1.0f));
-    label.setColour (juce::Label::textColourId, labelText);
+    label.setColour (juce::Label::textColourId, MenuColours::text);
     label.setJustificationType (juce::Justification::centredLeft);
 }
 
@@ -128,8 +125,6 @@ MenuView::MenuView (PluginContext& pluginContext)
     setUpCheckBox (syncToHost, "Sync to host", hostSyncTip);
     setUpCheckBox (snapToGrid, "Snap to grid", utf8 (snapTip));
     setUpCheckBox (tooltips, "Tooltips", tooltipsTip);
-    for (auto* row : { &syncToHost, &snapToGrid, &tooltips })
-        row->label.setFont (Fonts::getRalewayMedium (-1.0f));
 
     // The tick and the shared value follow each other both ways.
     snapToGrid.button.getToggleStateValue().referTo (pluginContext.getSettingsValues().snapToGrid);
@@ -155,7 +150,7 @@ MenuView::MenuView (PluginContext& pluginContext)
     setUpRowLabel (aboutLabel, "About");
     aboutLabel.setTooltip (aboutTooltip());
     aboutLink.setTooltip (aboutTooltip());
-    aboutLink.iconColour = aboutIconColour;
+    aboutLink.iconColour = MenuColours::icon;
     aboutLink.setIcon (BinaryData::external_link_svg, static_cast<std::size_t> (BinaryData::external_link_svgSize));
     const auto linkBackground = juce::ImageCache::getFromMemory (BinaryData::check_button_background_png,
                                                                  BinaryData::check_button_background_pngSize);
@@ -171,8 +166,8 @@ MenuView::MenuView (PluginContext& pluginContext)
     versionEditor.setColour (juce::TextEditor::outlineColourId, MenuColours::transparent);
     versionEditor.setColour (juce::TextEditor::focusedOutlineColourId, MenuColours::transparent);
     versionEditor.setColour (juce::TextEditor::backgroundColourId, MenuColours::transparent);
-    versionEditor.setColour (juce::TextEditor::textColourId, labelText);
-    versionEditor.setColour (juce::TextEditor::highlightedTextColourId, labelText);
+    versionEditor.setColour (juce::TextEditor::textColourId, MenuColours::text);
+    versionEditor.setColour (juce::TextEditor::highlightedTextColourId, MenuColours::text);
     versionEditor.setFont (Fonts::getRalewayMedium (-1.0f));
     versionEditor.setReadOnly (true);
     versionEditor.setIndents (4, 1);
