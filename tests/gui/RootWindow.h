@@ -10,8 +10,9 @@
 namespace quivet::test
 {
 
-/** An editor's root view in a window of its own, as the editor shows it. Popups are told the
-    host is always in front. Build, use and destroy on the message thread. */
+/** An editor's root view at a fixed size in a window of its own (the window manager may resize
+    the window, never the view). Popups are told the host is always in front. Build, use and
+    destroy on the message thread. */
 class RootWindow
 {
 public:
@@ -19,9 +20,11 @@ public:
         : root (std::make_unique<RootView> (context, makeFirstView))
     {
         CallOutBoxCallback::setForegroundCheck ([] { return true; });
-        root->setBounds (100, 100, width, height);
-        root->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        root->setVisible (true);
+        window.setBounds (100, 100, width, height);
+        window.addAndMakeVisible (*root);
+        root->setBounds (0, 0, width, height);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
     }
 
     ~RootWindow()
@@ -57,6 +60,7 @@ public:
     }
 
 private:
+    juce::Component window;
     std::unique_ptr<RootView> root;
 };
 
