@@ -2,16 +2,18 @@
 // reach the views through the window's peer. The grid holds the real rows over a prepared
 // processor's point list; each step leaves a picture in build/artefacts/grid-<step>.png.
 
+#include "RootWindow.h"
 #include "TimelineTestSupport.h"
 
 #include "source/gui/components/BeatsHeader.h"
-#include "source/gui/components/CallOutBoxCallback.h"
 #include "source/gui/components/CustomViewport.h"
 #include "source/gui/components/GridView.h"
 #include "source/gui/components/RootView.h"
 #include "source/gui/components/ScrollbarButton.h"
 #include "source/gui/components/rows/PointContextMenu.h"
 #include "source/gui/components/rows/SingleParameterRow.h"
+
+#include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +68,8 @@ public:
 
     static std::unique_ptr<juce::Drawable> makeIcon (bool plus)
     {
-        juce::Path path;
-        path.addRoundedRectangle (0.0f, 5.0f, 12.0f, 2.0f, 1.0f);
-        if (plus)
-            path.addRoundedRectangle (5.0f, 0.0f, 2.0f, 12.0f, 1.0f);
-        auto icon = std::make_unique<juce::DrawablePath>();
-        icon->setPath (path);
-        icon->setFill (juce::Colour (0xfff9c8e1));
-        return icon;
+        return plus ? juce::Drawable::createFromImageData (BinaryData::zoom_in_plus_svg, BinaryData::zoom_in_plus_svgSize)
+                    : juce::Drawable::createFromImageData (BinaryData::zoom_out_minus_svg, BinaryData::zoom_out_minus_svgSize);
     }
 
     PluginContext& context;
@@ -159,34 +155,24 @@ protected:
         context.host().prepare (48000.0, 512);
         context.useOwnTempo (120.0);
         context.setPoints ({});
-        runOnMessageThread ([] { CallOutBoxCallback::setForegroundCheck ([] { return true; }); });
         open();
     }
 
     void TearDown() override
     {
-        if (root == nullptr)
+        if (window == nullptr)
             return;
-        runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
         close();
-        runOnMessageThread ([] { CallOutBoxCallback::setForegroundCheck ({}); });
+        EXPECT_TRUE (noModalWindowLeft());
     }
 
-    /** The editor's root at a fixed size inside a window (the window manager may resize the
-        window itself). */
     void open()
     {
         runOnMessageThread ([this]
         {
-            window = std::make_unique<juce::Component>();
-            window->setBounds (60, 60, 760, 479);
-            window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            window->setVisible (true);
-            root = std::make_unique<RootView> (*context, [] (PluginContext& c) { return std::make_unique<TimelineView> (c); });
-            root->setBounds (0, 0, 760, 479);
-            window->addAndMakeVisible (*root);
-            mouse = std::make_unique<PeerMouse> (*window);
+            window = std::make_unique<RootWindow> (*context, [] (PluginContext& c) { return std::make_unique<TimelineView> (c); },
+                                                   760, 479);
+            mouse = std::make_unique<PeerMouse> (window->view());
         });
         EditorContext::settle();
     }
@@ -196,27 +182,19 @@ protected:
         runOnMessageThread ([this]
         {
             mouse.reset();
-            root.reset();
             window.reset();
         });
     }
 
-    TimelineView& view() { return *dynamic_cast<TimelineView*> (root->getComponentStack().top()); }
+    RootView& root() { return window->view(); }
+    TimelineView& view() { return *dynamic_cast<TimelineView*> (root().getComponentStack().top()); }
     GridView& grid() { return view().grid; }
     ParameterRowBase& row (int index) { return *grid().getRows()[(size_t) index]; }
     SingleParameterRow& singleRow (int index) { return dynamic_cast<SingleParameterRow&> (row (index)); }
 
     void snapshot (const char* step)
     {
-        runOnMessageThread ([this, step]
-        {
-            const auto folder = getArtefactsFolder();
-            folder.createDirectory();
-            const auto file = folder.getChildFile (juce::String ("grid-") + step + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (root->createComponentSnapshot (root->getLocalBounds()), out);
-        });
+        runOnMessageThread ([this, step] { window->snapshot (juce::String ("grid-") + step + ".png"); });
     }
 
     /** Positions of the points, in list order. */
@@ -241,8 +219,7 @@ protected:
     }
 
     EditorContext context;
-    std::unique_ptr<juce::Component> window;
-    std::unique_ptr<RootView> root;
+    std::unique_ptr<RootWindow> window;
     std::unique_ptr<PeerMouse> mouse;
 };
 
@@ -316,7 +293,7 @@ TEST_F (TimelineEditorWindow, AUserPlacesMovesDuplicatesDeletesAndTypesPoints)
     runOnMessageThread ([&]
     {
         mouse->click (*singleRow (0).findPoint (id), { 16, 16 }, right);
-        auto* box = dynamic_cast<juce::CallOutBox*> (root->getChildComponent (root->getNumChildComponents() - 1));
+        auto* box = dynamic_cast<juce::CallOutBox*> (root().getChildComponent (root().getNumChildComponents() - 1));
         ASSERT_NE (box, nullptr);
         menu = dynamic_cast<PointContextMenu*> (box->getChildComponent (0));
         ASSERT_NE (menu, nullptr);
@@ -340,7 +317,7 @@ TEST_F (TimelineEditorWindow, AUserPlacesMovesDuplicatesDeletesAndTypesPoints)
     ASSERT_TRUE (focused);
     runOnMessageThread ([&]
     {
-        auto* peer = window->getPeer();
+        auto* peer = root().getPeer();
         menu->timeEditor.editor.selectAll();
         for (auto c : { '1', '5', '0', '0' })
             peer->handleKeyPress (juce::KeyPress (c, {}, (juce::juce_wchar) c));
@@ -348,7 +325,7 @@ TEST_F (TimelineEditorWindow, AUserPlacesMovesDuplicatesDeletesAndTypesPoints)
         snapshot ("07-typed");
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     });
-    EXPECT_TRUE (waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    EXPECT_TRUE (noModalWindowLeft());
     EXPECT_EQ (positions(), std::vector<double> { 0.75 });
     // The filter row's handles are 33 px: 285 - 16.5 goes to the even 268.
     runOnMessageThread ([&] { EXPECT_EQ (handleCentres (id), (std::vector<int> { 285, 285, 284, 285 })); });
