@@ -57,6 +57,7 @@ DualParameterRow::DualParameterRow (PluginContext& pluginContext, flat::Paramete
 
 DualParameterRow::~DualParameterRow()
 {
+    // The handles first, then the list subscription, then the base's members.
     records.clear();
 }
 

@@ -6,8 +6,6 @@
 #include "source/plugin/SettingsValues.h"
 #include "source/plugin/TypedParameter.h"
 
-#include <algorithm>
-
 SingleParameterRow::SingleParameterRow (PluginContext& pluginContext, flat::ParameterType parameterType,
                                         flat::ParameterType enableParameterType, Labels axisLabels,
                                         juce::Colour handleColour, int numValueSteps)
@@ -23,7 +21,7 @@ SingleParameterRow::SingleParameterRow (PluginContext& pluginContext, flat::Para
 
 SingleParameterRow::~SingleParameterRow()
 {
-    // The handles before the list subscription: a handle's gesture may still be unwinding.
+    // The handles first, then the list subscription, then the base's members.
     handles.clear();
 }
 
