@@ -75,10 +75,10 @@ public:
     using LatencyCallback = std::function<void (int latencySamples)>;
     using Points = std::vector<std::unique_ptr<DelayLine>>;
 
-    /** The most points a list is given by a restore (and, in the editor, may hold). A prepared
-        point holds 10 s of delay memory per input channel and a pitch shifter: 9.5 MB for
-        stereo at 48 kHz, so 128 points hold about 1.2 GB (bench_DelayEngineBench, fullList).
-        Nobody places that many echoes by hand. */
+    /** The most points an instance holds: the editor creates and duplicates no more, and a
+        restore keeps the first this many. A prepared point holds 10 s of delay memory per input
+        channel and its pitch shifter: 9.5 MB for stereo at 48 kHz, so 128 points hold about
+        1.2 GB (bench_DelayEngineBench, fullList). */
     static constexpr int maximumPoints = 128;
 
     explicit DelayLineList (PluginContext& context);
@@ -94,12 +94,13 @@ public:
         latency when it is the only point. An empty pointer does nothing. */
     void addDelayLine (std::unique_ptr<DelayLine>&& line);
     /** A new point at the position (bars); a position that is not a finite number creates
-        nothing (logged). */
+        nothing (logged), nor does a list that already holds `maximumPoints` (one warning). */
     void createDelayLine (double positionBars);
     /** The same, with its normalised value of one kind set before it is added. */
     void createDelayLine (flat::ParameterType type, double positionBars, float normalisedValue);
 
-    /** A copy of the point at its position with its offsets and a new id; -1 for an unknown id. */
+    /** A copy of the point at its position with its offsets and a new id; -1 for an unknown id,
+        and for a list that already holds `maximumPoints` (one warning). */
     int duplicateDelayLine (int id);
 
     /** False for an unknown id. Subscribers hear of the removal after the point is destroyed. */
@@ -203,6 +204,7 @@ private:
     };
 
     static bool isUsablePosition (double positionBars);
+    bool hasRoomForAnother() const;
     Preparation getPreparation() const;
     /** Prepares the points for the list's current preparation unless they already are
         (preparedFor), outside the mutex; returns the preparation's generation. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginContext.h"
+#include "source/dsp/DelayLineList.h"
 
 #include "PluginState_generated.h"
 
