@@ -123,10 +123,11 @@ MainPluginProcessor::~MainPluginProcessor()
     // to run something for it. Stop all of that while the message thread cannot be running it:
     // the timer, the settings a restore left for the message thread, the parameters' change
     // callbacks, the context's queued notifications to this processor and queued latency
-    // reports.
+    // reports. The command manager leaves the desktop's listeners meanwhile too.
     whileMessageThreadIsIdle ([this]
     {
         stopTimer();
+        commandManager.reset();
         stateManager.stop();
         for (auto* parameter : juce::AudioProcessor::getParameters())
             if (auto* main = dynamic_cast<MainParameter*> (parameter))
@@ -278,7 +279,10 @@ SettingsValues& MainPluginProcessor::getSettingsValues()
 
 juce::ApplicationCommandManager& MainPluginProcessor::getCommandManager()
 {
-    return commandManager;
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (commandManager == nullptr)
+        commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    return *commandManager;
 }
 
 void MainPluginProcessor::scheduleSizeUpdate()

@@ -120,6 +120,9 @@ public:
     DelayLineList& getDelayLineList() override;
     const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override;
     SettingsValues& getSettingsValues() override;
+    /** Made on first use, on the message thread (the editor's): JUCE's command manager joins
+        the desktop's focus listeners, which only the message thread may touch, and a host builds
+        the processor on a thread of its own. */
     juce::ApplicationCommandManager& getCommandManager() override;
     void scheduleSizeUpdate() override;
     void scheduleSizeLimitsUpdate() override;
@@ -229,7 +232,7 @@ private:
     std::atomic<bool> hostSync { false };        // message / state thread write, audio reads
     std::atomic<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature {} }; // audio writes, timer reads
     LevelMeter levelMeter;
-    juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager; // message thread
     std::mutex audioMutex;
     std::atomic<std::thread::id> audioMutexOwner {}; // the non-audio thread holding audioMutex, if any
     PluginChannelConfiguration channelConfiguration;

@@ -2,6 +2,8 @@
 
 #include "common/juce/logging/Logging.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
 
@@ -189,8 +191,7 @@ void PluginChannelConfiguration::updateRunningChannelConfiguration (bool callCal
 
     storeRunningConfiguration (running, callCallback);
 
-    subscribers.notify ([this] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (runningConfiguration); },
-                        zorv::CallbackStrategy::sync);
+    deliver ([running] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (running); });
 
     SPDLOG_INFO ("Running channel configuration set to: {} -> {}",
                  runningConfiguration.input.getDescription(), runningConfiguration.output.getDescription());
@@ -224,8 +225,16 @@ void PluginChannelConfiguration::setRunningConfigurationGuard (RunningConfigurat
 
 void PluginChannelConfiguration::notifyPreferredChanged()
 {
-    subscribers.notify ([this] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (preferredConfiguration); },
-                        zorv::CallbackStrategy::sync);
+    deliver ([preferred = preferredConfiguration] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (preferred); });
+}
+
+void PluginChannelConfiguration::deliver (std::function<void (Subscriber&)> notification)
+{
+    // The host prepares the processor on its own thread; the subscribers (the editor's views)
+    // hear of it on the message thread, in order, with the values of the moment.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool here = messageManager == nullptr || messageManager->isThisTheMessageThread();
+    subscribers.notify (std::move (notification), here ? zorv::CallbackStrategy::sync : zorv::CallbackStrategy::async);
 }
 
 // ---------------------------------------------------------------------------------------------

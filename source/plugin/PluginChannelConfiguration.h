@@ -18,8 +18,10 @@
     an empty set means automatic) and the running pair (what the engine runs with, derived from
     the other two). All three start empty.
 
-    Threads: the setters, fromFlat, subscribe and every notification run on one thread at a time,
-    the message thread; subscribers are called synchronously inside the setter. The audio thread
+    Threads: the setters, fromFlat and subscribe run on one thread at a time: the message thread,
+    except the host's pair, which a host sets from its own thread while preparing the processor.
+    Subscribers are always called on the message thread: synchronously inside a setter called
+    there, otherwise later, in order, with the values of the moment. The audio thread
     reads the running pair only while holding its owner's audio lock, and the running pair is
     stored only inside the owner's running-change guard (setRunningConfigurationGuard), which
     takes that lock, so the audio thread never sees a half-written pair nor a pair its engine is
@@ -130,6 +132,8 @@ public:
 
 private:
     void notifyPreferredChanged();
+    /** At once on the message thread, else posted there. */
+    void deliver (std::function<void (Subscriber&)> notification);
     void storeRunningConfiguration (const zorv::ChannelConfiguration& running, bool callCallback);
 
     // All written on the message thread; the running pair also read by the audio thread (see above).

@@ -207,6 +207,21 @@ TEST (ProcessorConstruction, HostFacingAnswers)
     EXPECT_TRUE (hosted->getBus (true, 0)->isEnabledByDefault());
 }
 
+// JUCE's command manager joins the desktop's focus listeners, which the message thread reads
+// while it handles window events: it is made there on first use, never on the host's thread,
+// and leaves while the message thread is held (the sanitizer builds check both).
+TEST (ProcessorConstruction, CommandManagerIsMadeOnTheMessageThreadAndGoesWithTheProcessor)
+{
+    auto hosted = std::make_unique<HostedProcessor>();
+    runOnMessageThread ([&]
+    {
+        auto& manager = (*hosted)->getCommandManager();
+        EXPECT_EQ (&manager, &(*hosted)->getCommandManager());
+        EXPECT_EQ (manager.getNumCommands(), 0);
+    });
+    hosted.reset();
+}
+
 TEST (ProcessorConstruction, EveryProcessorIsCountedInAndOut)
 {
     const auto before = zorv::getPluginInstanceCount();
