@@ -107,6 +107,7 @@ const std::vector<MainParametersSection::TileDescription>& MainParametersSection
 }
 
 MainParametersSection::MainParametersSection (PluginContext& context)
+    : self (this)
 {
     const auto parameters = context.getParameters();
 
@@ -143,6 +144,17 @@ MainParametersSection::~MainParametersSection()
 
 void MainParametersSection::channelConfigurationChanged (const zorv::ChannelConfiguration& running)
 {
+    // A host may prepare the processor, which announces its layout, on a thread of its own.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([safe = self, running]
+        {
+            if (safe != nullptr)
+                safe->channelConfigurationChanged (running);
+        });
+        return;
+    }
+
     for (auto* tile : tiles)
         tile->setVisible (tile->hasParameter (running));
 
