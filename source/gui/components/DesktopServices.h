@@ -27,13 +27,16 @@ public:
     /** Called once with the chosen file, or with no file (juce::File()) when the user cancelled. */
     using SaveDialogResult = std::function<void (const juce::File&)>;
 
-    /** Shows the save dialog without waiting for it. The platform's dialog is the system's own,
-        warns before an existing file is overwritten, and lives in the returned chooser: whoever
-        keeps the chooser keeps the dialog (a hook returns none and answers when it likes). */
+    /** Takes the dialog's place: answers through the result when it likes. */
     using SaveDialogLauncher = std::function<void (const SaveDialog&, SaveDialogResult)>;
 
     static bool openUrl (const juce::URL& url);
     static bool revealFile (const juce::File& file);
+
+    /** Shows a save dialog without waiting for it. The platform's dialog is the system's own,
+        warns before an existing file is overwritten, and lives in the returned chooser: whoever
+        keeps the chooser keeps the dialog open. With a hook set, the hook is asked instead and
+        no chooser is returned. */
     static std::unique_ptr<juce::FileChooser> launchSaveDialog (const SaveDialog& dialog, SaveDialogResult onResult);
 
     /** Replaces a hook until the returned guard is destroyed (tests); an empty hook restores the
