@@ -186,7 +186,7 @@ TEST_F (LogoOnScreen, AClickOnTheLogoDoesNothing)
         logo.onClick = [&clicks] { ++clicks; };
         PeerMouse mouse (logo);
         mouse.down ({ 100, 35 });
-        EXPECT_NE (logo.getState(), juce::Button::buttonDown);
+        EXPECT_EQ (logo.getCurrentImage(), logo.getNormalImage()); // no pressed look
         mouse.up ({ 100, 35 });
     });
     EXPECT_FALSE (waiting());
