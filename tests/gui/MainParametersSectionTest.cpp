@@ -7,6 +7,8 @@
 #include "source/gui/components/RootView.h"
 #include "source/gui/components/SingleParameterTile.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -151,9 +153,25 @@ TEST_F (ParameterColumn, AChangeAnnouncedOnAnotherThreadIsAppliedOnTheMessageThr
     const auto stereo = juce::AudioChannelSet::stereo();
     build (stereo, stereo);
 
-    // A host may prepare the processor, and so announce its layout, on its own thread.
-    std::thread host ([&] { section->channelConfigurationChanged ({ stereo, juce::AudioChannelSet::create7point1point4() }); });
+    // A host may prepare the processor, and so announce its layout, on its own thread. The
+    // message thread is held meanwhile: nothing of the view may change on the host's thread.
+    juce::WaitableEvent held, release;
+    juce::MessageManager::callAsync ([&]
+    {
+        held.signal();
+        release.wait (10000);
+    });
+    ASSERT_TRUE (held.wait (10000));
+    int heightSeenByTheHost = 0;
+    std::thread host ([&]
+    {
+        section->channelConfigurationChanged ({ stereo, juce::AudioChannelSet::create7point1point4() });
+        heightSeenByTheHost = section->getHeight();
+    });
     host.join();
+    release.signal();
+    EXPECT_EQ (heightSeenByTheHost, 600);
+
     quivet::test::drainMessageThread();
     runOnMessageThread ([&] { EXPECT_EQ (section->getHeight(), 1200); });
 }
@@ -186,6 +204,84 @@ TEST_F (ParameterColumn, ANarrowColumnGivesItsTilesNoWidth)
             EXPECT_EQ (tile.bounds.getWidth(), 0);
         // Painting at zero width is harmless.
         section->createComponentSnapshot (section->getLocalBounds());
+    });
+}
+
+TEST_F (ParameterColumn, EachTileCarriesItsTooltipsColoursAndPictures)
+{
+    const juce::String v1 = "Global volume knob: this lets you attenuate all of the delay points. I recommend positioning your "
+                            "delay points individually first and then fine tuning them all together with the global volume knob.";
+    const juce::String v2 = "Global volume display:\tdisplays the global volume setting and lets you type in the exact amount.";
+    const juce::String p1 = "Global pan knob: this lets you move every delay to the Left or Right. I recommend positioning your "
+                            "delay points individually first and then fine tuning them all together with the global pan knob.";
+    const juce::String p2 = "Global pan display: displays the global pan setting, and lets you type in the exact amount. "
+                            "Negative values go the Left and positive values go the Right.";
+    const juce::String t1 = "Global Pitch rotary: lets you adjust the Pitch of every delay point simultaneously.";
+    const juce::String t2 = "Global pitch display: displays the global pitch setting, and lets you type in the exact amount.";
+    const juce::Colour blue { 0xff14c4fc }, green { 0xff31d0a0 }, pink { 0xffd43c74 };
+
+    struct Case
+    {
+        T type;
+        juce::String knobTip, displayTip;
+        juce::Colour colour;
+        const char* strip;
+    };
+    const Case cases[] = {
+        { T::ParameterType_Volume, v1, v2, blue, "volume_knob_png" },   { T::ParameterType_Center, v1, v2, blue, "volume_knob_png" },
+        { T::ParameterType_LFE, v1, v2, blue, "volume_knob_png" },      { T::ParameterType_Pan, p1, p2, green, "pan_knob_png" },
+        { T::ParameterType_FrontRear, p1, p2, green, "pan_knob_png" },  { T::ParameterType_TopBottom, p1, p2, green, "pan_knob_png" },
+        { T::ParameterType_Pitch, t1, t2, pink, "pitch_knob_png" },
+    };
+
+    auto strip = [] (const char* name)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name, size);
+        return juce::ImageCache::getFromMemory (data, size);
+    };
+
+    build (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create7point1point4());
+    runOnMessageThread ([&]
+    {
+        for (const auto& c : cases)
+        {
+            SingleParameterTile* tile = nullptr;
+            for (auto* candidate : section->getTiles())
+                if (auto* single = dynamic_cast<SingleParameterTile*> (candidate); single != nullptr && single->getType() == c.type)
+                    tile = single;
+            ASSERT_NE (tile, nullptr) << int (c.type);
+            EXPECT_EQ (tile->getKnob().getTooltip(), c.knobTip) << int (c.type);
+            EXPECT_EQ (tile->getValueLabel().getTooltip(), c.displayTip) << int (c.type);
+            EXPECT_EQ (tile->getValueLabel().findColour (juce::Label::textColourId), c.colour) << int (c.type);
+            EXPECT_TRUE (tile->getKnob().knobImage == strip (c.strip)) << int (c.type);
+        }
+        EXPECT_TRUE (v2.containsChar ('\t'));
+
+        DualParameterTile* filters = nullptr;
+        for (auto* candidate : section->getTiles())
+            if (auto* dual = dynamic_cast<DualParameterTile*> (candidate))
+                filters = dual;
+        ASSERT_NE (filters, nullptr);
+        auto& knob = filters->getKnob();
+        EXPECT_EQ (knob.innerSlider.getTooltip(),
+                   "Global LowPass rotary: lets you adjust the LowPass frequency of every delay point simultaneously.");
+        EXPECT_EQ (knob.outerSlider.getTooltip(),
+                   "Global HiPass rotary: lets you adjust the HiPass frequency of every delay point simultaneously.");
+        EXPECT_EQ (filters->getLeftValueLabel().getTooltip(),
+                   "Global HiPass display: displays the global HiPass setting and lets you enter the exact amount.");
+        EXPECT_EQ (filters->getRightValueLabel().getTooltip(),
+                   "Global LowPass display: displays the global LowPass setting and lets you enter the exact amount.");
+        EXPECT_EQ (filters->getLeftValueLabel().findColour (juce::Label::textColourId), juce::Colour (0xff8471fd));
+        EXPECT_EQ (filters->getRightValueLabel().findColour (juce::Label::textColourId), juce::Colour (0xffeafd71));
+        EXPECT_TRUE (knob.innerSlider.knobImage == strip ("hi_knob_png"));
+        EXPECT_TRUE (knob.outerSlider.knobImage == strip ("low_knob_png"));
+        EXPECT_TRUE (knob.innerSlider.inverted);
+        EXPECT_FALSE (knob.outerSlider.inverted);
+        // The inner knob belongs to the low-pass, the ring to the hi-pass.
+        EXPECT_EQ (knob.innerSlider.getMaximum(), 20000.0);
+        context->parameter (T::ParameterType_HiPass).setValueNotifyingHost (1.0f);
+        EXPECT_EQ (knob.outerSlider.getValue(), 20000.0);
     });
 }
 
