@@ -17,6 +17,12 @@ void CustomDialogWindow::launch (const Options& options, std::unique_ptr<juce::C
         const auto bounds = window->getBounds();
         options.parent->addAndMakeVisible (window);
         window->setBounds (bounds);
+
+        // Inside a parent the window is painted by the parent, so its background may be
+        // see-through whatever the desktop allows: the framework made it opaque where the window
+        // system cannot blend windows, which showed black round every popup's rounded frame.
+        window->setColour (juce::ResizableWindow::backgroundColourId, options.background);
+        window->setOpaque (options.background.isOpaque());
     }
 
     window->enterModalState (true, nullptr, true);
@@ -97,6 +103,13 @@ juce::Point<int> CustomDialogWindow::computePosition (int position, juce::Rectan
         case 8: return { cx - w / 2 + aw, cy + ah + anchorGapPx };
         default: return { cx, cy };
     }
+}
+
+juce::BorderSize<int> CustomDialogWindow::getBorderThickness()
+{
+    // The framework keeps a 1-pixel frame round a window without a native title bar, which
+    // would squeeze the content 2 pixels below the size it was laid out for.
+    return {};
 }
 
 void CustomDialogWindow::inputAttemptWhenModal()

@@ -40,6 +40,9 @@ public:
         round toward zero; the result is not kept on screen. */
     static juce::Point<int> computePosition (int position, juce::Rectangle<int> anchorArea, int w, int h);
 
+    /** None: the window has no frame, so the content keeps exactly its own size. */
+    juce::BorderSize<int> getBorderThickness() override;
+
     void inputAttemptWhenModal() override;
     void closeButtonPressed() override;
     void componentBeingDeleted (juce::Component& component) override;

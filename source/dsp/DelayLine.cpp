@@ -1,5 +1,6 @@
 #include "DelayLine.h"
 
+#include "source/plugin/ParameterFacts.h"
 #include "source/plugin/TypedParameter.h"
 
 #include "common/juce/logging/Logging.h"
@@ -318,22 +319,12 @@ const DelayLine::MainAndGridParameter* DelayLine::findParameter (flat::Parameter
 
 float DelayLine::getInitialOffset (flat::ParameterType type) const
 {
-    switch (type)
-    {
-        case flat::ParameterType_HiPass:
-        case flat::ParameterType_LowPass:
-            return 0.0f; // the point follows the global cut-offs
-        case flat::ParameterType_Center:
-        case flat::ParameterType_LFE:
-            return -0.5f; // centre 0 and LFE off with the globals at their defaults
-        default:
-            break;
-    }
+    if (const auto fixed = ParameterFacts::of (type).pointOffset)
+        return *fixed;
 
     const auto* binding = findParameter (type);
     if (binding == nullptr || binding->main == nullptr)
         return 0.0f;
-    // Half travel gives 0; a switch that defaults to on gives 1, to off -1.
     return 2.0f * binding->main->getDefaultValue() - 1.0f;
 }
 

@@ -90,16 +90,24 @@ bool DelayLineList::isUsablePosition (double positionBars)
     return false;
 }
 
+bool DelayLineList::hasRoomForAnother() const
+{
+    if ((int) points.size() < maximumPoints)
+        return true;
+    SPDLOG_WARN ("No delay point added: an instance holds at most {} points", maximumPoints);
+    return false;
+}
+
 void DelayLineList::createDelayLine (double positionBars)
 {
-    if (! isUsablePosition (positionBars))
+    if (! isUsablePosition (positionBars) || ! hasRoomForAnother())
         return;
     addDelayLine (std::make_unique<DelayLine> (context.getParameters(), positionBars));
 }
 
 void DelayLineList::createDelayLine (flat::ParameterType type, double positionBars, float normalisedValue)
 {
-    if (! isUsablePosition (positionBars))
+    if (! isUsablePosition (positionBars) || ! hasRoomForAnother())
         return;
     auto line = std::make_unique<DelayLine> (context.getParameters(), positionBars);
     line->setNormalisedValue (type, normalisedValue);
@@ -109,7 +117,7 @@ void DelayLineList::createDelayLine (flat::ParameterType type, double positionBa
 int DelayLineList::duplicateDelayLine (int id)
 {
     const auto* source = getDelayLine (id);
-    if (source == nullptr)
+    if (source == nullptr || ! hasRoomForAnother())
         return -1;
 
     // Through the saved form: the copy gets the position and every offset, and a new id.

@@ -68,6 +68,11 @@ public:
 
     using LatencyCallback = std::function<void (int latencySamples)>;
 
+    /** The most points an instance holds: the editor creates and duplicates no more, and a
+        restore keeps the first this many. Each point holds 10 s of delay memory per input
+        channel and its pitch shifter (several MB). */
+    static constexpr int maximumPoints = 128;
+
     explicit DelayLineList (PluginContext& context);
     ~DelayLineList();
 
@@ -81,12 +86,13 @@ public:
         latency when it is the only point. An empty pointer does nothing. */
     void addDelayLine (std::unique_ptr<DelayLine>&& line);
     /** A new point at the position (bars); a position that is not a finite number creates
-        nothing (logged). */
+        nothing (logged), nor does a list that already holds `maximumPoints` (one warning). */
     void createDelayLine (double positionBars);
     /** The same, with its normalised value of one kind set before it is added. */
     void createDelayLine (flat::ParameterType type, double positionBars, float normalisedValue);
 
-    /** A copy of the point at its position with its offsets and a new id; -1 for an unknown id. */
+    /** A copy of the point at its position with its offsets and a new id; -1 for an unknown id,
+        and for a list that already holds `maximumPoints` (one warning). */
     int duplicateDelayLine (int id);
 
     /** False for an unknown id. Subscribers hear of the removal after the point is destroyed. */
@@ -164,6 +170,7 @@ private:
     using Points = std::vector<std::unique_ptr<DelayLine>>;
 
     static bool isUsablePosition (double positionBars);
+    bool hasRoomForAnother() const;
     Preparation getPreparation() const;
     void notify (int id, const DelayLine* line);
     void reportLatency (int latencySamples) const;

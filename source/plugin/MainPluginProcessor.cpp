@@ -1,5 +1,6 @@
 #include "MainPluginProcessor.h"
 
+#include "ParameterFacts.h"
 #include "PluginStateBuffer.h"
 #include "SavedStateChecker.h"
 #include "TypedParameter.h"
@@ -62,22 +63,25 @@ MainPluginProcessor::ScopedAudioLock::~ScopedAudioLock()
 //==============================================================================================
 const std::array<MainPluginProcessor::ParameterDefinition, 14>& MainPluginProcessor::getParameterDefinitions()
 {
-    static const std::array<ParameterDefinition, 14> definitions { {
-        { flat::ParameterType_Volume, 0.0f, false },
-        { flat::ParameterType_Center, 50.0f, false },
-        { flat::ParameterType_LFE, 0.0f, false },
-        { flat::ParameterType_Pan, 0.0f, true },
-        { flat::ParameterType_FrontRear, 0.0f, false },
-        { flat::ParameterType_TopBottom, 0.0f, false },
-        { flat::ParameterType_HiPass, 0.0f, false },
-        { flat::ParameterType_LowPass, 20000.0f, false },
-        { flat::ParameterType_Pitch, 0.0f, false },
-        { flat::ParameterType_VolumeEnabled, 1.0f, false },
-        { flat::ParameterType_PanEnabled, 1.0f, false },
-        { flat::ParameterType_HiPassLowPassEnabled, 1.0f, false },
-        { flat::ParameterType_PitchEnabled, 0.0f, false },
-        { flat::ParameterType_DryWet, defaultDryWet, false },
-    } };
+    static const auto definitions = []
+    {
+        constexpr std::array<flat::ParameterType, 14> creationOrder {
+            flat::ParameterType_Volume, flat::ParameterType_Center, flat::ParameterType_LFE,
+            flat::ParameterType_Pan, flat::ParameterType_FrontRear, flat::ParameterType_TopBottom,
+            flat::ParameterType_HiPass, flat::ParameterType_LowPass, flat::ParameterType_Pitch,
+            flat::ParameterType_VolumeEnabled, flat::ParameterType_PanEnabled,
+            flat::ParameterType_HiPassLowPassEnabled, flat::ParameterType_PitchEnabled,
+            flat::ParameterType_DryWet,
+        };
+
+        std::array<ParameterDefinition, 14> made {};
+        for (size_t i = 0; i < creationOrder.size(); ++i)
+        {
+            const auto& facts = ParameterFacts::of (creationOrder[i]);
+            made[i] = { facts.type, facts.defaultValue, facts.inverted };
+        }
+        return made;
+    }();
     return definitions;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginContext.h"
+#include "source/dsp/DelayLineList.h"
 
 #include "PluginState_generated.h"
 
@@ -39,7 +40,7 @@ public:
     /** A global parameter's default in its own units (it may lie outside the range). */
     using ParameterDefault = std::function<float (flat::ParameterType)>;
 
-    static constexpr int maximumDelayLines = 128;
+    static constexpr int maximumDelayLines = DelayLineList::maximumPoints;
 
     static constexpr double minimumBpm = 1.0;
     static constexpr double maximumBpm = 1000.0;

@@ -1,5 +1,7 @@
 #include "TypedParameter.h"
 
+#include "ParameterFacts.h"
+
 #include "common/juce/logging/Logging.h"
 
 #include <cmath>
@@ -7,23 +9,7 @@
 
 namespace
 {
-
-// Skews stored as literals: 3.2222712 puts 0 dB at half travel of -100..24 dB
-// (ln 0.5 / ln (100/124)); 0.22990456 puts 1000 Hz at half travel of 20..20000 Hz
-// (ln 0.5 / ln (980/19980)).
-constexpr float decibelSkew = 3.2222712f;
-constexpr float frequencySkew = 0.22990456f;
-
 constexpr float silenceDb = -100.0f;
-
-juce::NormalisableRange<float> makeRange (float start, float end, float interval, float skew)
-{
-    juce::NormalisableRange<float> range (start, end, interval);
-    range.skew = skew;
-    range.symmetricSkew = false;
-    return range;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -161,21 +147,12 @@ bool TypedParameter::fromFlat (const std::unique_ptr<flat::ParameterValueT>& rec
 
 bool TypedParameter::isSwitch (flat::ParameterType type) noexcept
 {
-    switch (type)
-    {
-        case flat::ParameterType_VolumeEnabled:
-        case flat::ParameterType_PanEnabled:
-        case flat::ParameterType_HiPassLowPassEnabled:
-        case flat::ParameterType_PitchEnabled:
-            return true;
-        default:
-            return false;
-    }
+    return ParameterFacts::of (type).isSwitch();
 }
 
 bool TypedParameter::isDecibels (flat::ParameterType type) noexcept
 {
-    return type == flat::ParameterType_Volume || type == flat::ParameterType_LFE;
+    return ParameterFacts::of (type).isDecibels();
 }
 
 juce::String TypedParameter::getParameterId (flat::ParameterType type)
@@ -187,114 +164,22 @@ juce::String TypedParameter::getParameterId (flat::ParameterType type)
 
 juce::String TypedParameter::getGlobalName (flat::ParameterType type)
 {
-    switch (type)
-    {
-        case flat::ParameterType_Volume:               return "Global Volume";
-        case flat::ParameterType_VolumeEnabled:        return "Volume Enabled";
-        case flat::ParameterType_Pan:                  return "Global Pan";
-        case flat::ParameterType_PanEnabled:           return "Pan Enabled";
-        case flat::ParameterType_HiPass:               return "Global Hi-Pass";
-        case flat::ParameterType_LowPass:              return "Global Low-Pass";
-        case flat::ParameterType_HiPassLowPassEnabled: return "Hi-Pass/Low-Pass Enabled";
-        case flat::ParameterType_DryWet:               return "Dry-Wet";
-        case flat::ParameterType_Center:               return "Global Center";
-        case flat::ParameterType_LFE:                  return "Global LFE";
-        case flat::ParameterType_FrontRear:            return "Global FrontRear";
-        case flat::ParameterType_TopBottom:            return "Global TopBottom";
-        case flat::ParameterType_Pitch:                return "Global Pitch";
-        case flat::ParameterType_PitchEnabled:         return "Pitch Enabled";
-        default:                                       return "n/a";
-    }
+    return ParameterFacts::of (type).hostName;
 }
 
 juce::String TypedParameter::getShortName (flat::ParameterType type)
 {
-    // The host name without "Global "; the switches and Dry-Wet keep theirs.
-    const auto name = getGlobalName (type);
-    return name.startsWith ("Global ") ? name.fromFirstOccurrenceOf ("Global ", false, false) : name;
+    return ParameterFacts::of (type).shortName;
 }
 
 juce::NormalisableRange<float> TypedParameter::getDefaultRange (flat::ParameterType type)
 {
-    switch (type)
-    {
-        case flat::ParameterType_Volume:
-        case flat::ParameterType_LFE:
-            return makeRange (silenceDb, 24.0f, 0.01f, decibelSkew);
-
-        case flat::ParameterType_VolumeEnabled:
-        case flat::ParameterType_PanEnabled:
-        case flat::ParameterType_HiPassLowPassEnabled:
-        case flat::ParameterType_PitchEnabled:
-            return makeRange (0.0f, 1.0f, 1.0f, 1.0f);
-
-        case flat::ParameterType_Pan:
-        case flat::ParameterType_FrontRear:
-        case flat::ParameterType_TopBottom:
-            return makeRange (-100.0f, 100.0f, 1.0f, 1.0f);
-
-        case flat::ParameterType_HiPass:
-        case flat::ParameterType_LowPass:
-            return makeRange (20.0f, 20000.0f, 0.1f, frequencySkew);
-
-        case flat::ParameterType_Pitch:
-            return makeRange (-12.0f, 12.0f, 0.01f, 1.0f);
-
-        case flat::ParameterType_DryWet:
-        case flat::ParameterType_Center:
-            return makeRange (0.0f, 100.0f, 1.0f, 1.0f);
-
-        default:
-            return makeRange (-1.0f, 1.0f, 0.0f, 1.0f);
-    }
+    return ParameterFacts::of (type).getRange();
 }
 
 bool TypedParameter::isAvailableFor (flat::ParameterType type, const zorv::ChannelConfiguration& configuration)
 {
-    // Named references, not a structured binding: clang before 16 (Apple's included) cannot
-    // capture a binding in a lambda.
-    const auto& in = configuration.input;
-    const auto& out = configuration.output;
-    const bool positional = out != in;
-
-    const auto has = [&out] (auto... channelTypes)
-    {
-        return ((out.getChannelIndexForType (channelTypes) >= 0) || ...);
-    };
-
-    switch (type)
-    {
-        case flat::ParameterType_Volume:
-        case flat::ParameterType_VolumeEnabled:
-        case flat::ParameterType_PanEnabled:
-        case flat::ParameterType_HiPass:
-        case flat::ParameterType_LowPass:
-        case flat::ParameterType_HiPassLowPassEnabled:
-        case flat::ParameterType_DryWet:
-        case flat::ParameterType_Pitch:
-        case flat::ParameterType_PitchEnabled:
-            return true;
-
-        case flat::ParameterType_Pan:
-            return (in == juce::AudioChannelSet::stereo() && out == juce::AudioChannelSet::stereo())
-                || (positional && out != juce::AudioChannelSet::mono());
-
-        case flat::ParameterType_Center:
-            return positional && out != juce::AudioChannelSet::mono() && has (juce::AudioChannelSet::centre);
-
-        case flat::ParameterType_LFE:
-            return positional && has (juce::AudioChannelSet::LFE);
-
-        case flat::ParameterType_FrontRear:
-            return positional && has (juce::AudioChannelSet::leftSurround, juce::AudioChannelSet::leftSurroundRear);
-
-        case flat::ParameterType_TopBottom:
-            return positional && has (juce::AudioChannelSet::topFrontLeft, juce::AudioChannelSet::topSideLeft,
-                                      juce::AudioChannelSet::topRearLeft);
-
-        default:
-            return false;
-    }
+    return ParameterFacts::of (type).isAvailableFor (configuration);
 }
 
 int TypedParameter::getNumDecimals (float interval)

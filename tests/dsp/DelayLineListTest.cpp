@@ -3,6 +3,7 @@
 #include "source/dsp/DelayLineList.h"
 
 #include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,38 @@ TEST_F (DelayLineListTest, PositionThatIsNotANumberCreatesNoPoint)
     });
     EXPECT_TRUE (log.empty());
     EXPECT_TRUE (ids().empty());
+}
+
+TEST_F (DelayLineListTest, AtTheCapNothingIsCreatedOrDuplicatedAndEachRefusalSaysSo)
+{
+    // Unprepared: the points hold no delay memory.
+    runOnMessageThread ([&]
+    {
+        for (int i = 0; i < DelayLineList::maximumPoints; ++i)
+            list().createDelayLine (0.01 * i);
+    });
+    const auto before = ids();
+    ASSERT_EQ ((int) before.size(), DelayLineList::maximumPoints);
+
+    quivet::test::LogCapture log;
+    int duplicate = 0;
+    const auto heardAtCap = heard ([&]
+    {
+        list().createDelayLine (2.0);
+        list().createDelayLine (flat::ParameterType_Volume, 2.0, 0.7f);
+        duplicate = list().duplicateDelayLine (before.front());
+    });
+
+    EXPECT_EQ (duplicate, -1);
+    EXPECT_TRUE (heardAtCap.empty());
+    EXPECT_EQ (ids(), before);
+    EXPECT_EQ (log.countContaining ("No delay point added: an instance holds at most 128 points"), 3);
+
+    // One gone, one place free again.
+    runOnMessageThread ([&] { list().removeDelayLine (before.back()); });
+    runOnMessageThread ([&] { duplicate = list().duplicateDelayLine (before.front()); });
+    EXPECT_GT (duplicate, before.back());
+    EXPECT_EQ ((int) ids().size(), DelayLineList::maximumPoints);
 }
 
 TEST_F (DelayLineListTest, LevelMeterSubscriptionReachesThePoint)

@@ -112,6 +112,11 @@ TEST_F (OpenDialogWindow, OpensModalAsAChildOfTheParentAtItsPlace)
     {
         EXPECT_EQ (window->getParentComponent(), parent.get());
         EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (170, 115, 100, 50));
+        // No frame: the content keeps its own size and fills the window.
+        EXPECT_EQ (window->getContentComponent()->getBounds(), juce::Rectangle<int> (0, 0, 100, 50));
+        // Painted by its parent: the transparent background stays transparent round the content.
+        EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0x00000000));
+        EXPECT_FALSE (window->isOpaque());
         EXPECT_TRUE (window->isVisible());
         EXPECT_TRUE (window->isCurrentlyModal());
         EXPECT_FALSE (window->isOnDesktop());

@@ -154,6 +154,29 @@ TEST_F (SynchronisedViewports, EachOtherViewportMovesOnceAndNothingBouncesBack)
     });
 }
 
+TEST_F (SynchronisedViewports, ALayoutThatLeavesTheViewPositionWhereItIsMovesNothing)
+{
+    runOnMessageThread ([this]
+    {
+        // A header registered while the grid was already scrolled: its first layout reports a
+        // new visible area at position 0, which is no scroll.
+        grid->setViewPosition (450, 150);
+        auto lateHeader = makeViewport (0, 0, 2000, 30);
+        synchronizer->addViewport (*lateHeader, CustomViewport::Synchronizer::horizontal);
+
+        lateHeader->setSize (400, 30);
+        tiles->setSize (200, 250);
+        header->setSize (350, 30);
+        EXPECT_EQ (grid->getViewPosition(), juce::Point<int> (450, 150));
+
+        // Its first real scroll is one.
+        lateHeader->setViewPosition (500, 0);
+        EXPECT_EQ (grid->getViewPosition(), juce::Point<int> (500, 150));
+        EXPECT_EQ (header->getViewPosition(), juce::Point<int> (500, 0));
+        synchronizer.reset();
+    });
+}
+
 TEST_F (SynchronisedViewports, AddingAViewportTwiceKeepsOneEntryWithTheFirstMode)
 {
     runOnMessageThread ([this]

@@ -347,10 +347,25 @@ TEST (MenuRule, FillsItsBoundsWithTheRuleColour)
     EXPECT_EQ (countPixels (canvas.image, { 0, 0, 50, 1 }, juce::Colour (0xff253138), 0), 50);
 }
 
+/** Makes a look that provides no separator style the process default while alive: an editor's
+    root view built earlier in the same process leaves its own look as the default. */
+struct PlainDefaultLook
+{
+    PlainDefaultLook() : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&plain);
+    }
+    ~PlainDefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (previous); }
+
+    juce::LookAndFeel_V4 plain;
+    juce::LookAndFeel* previous;
+};
+
 TEST (Separator, TakesItsStyleFromALookThatProvidesIt)
 {
     runOnMessageThread ([]
     {
+        PlainDefaultLook plainDefault;
         SeparatorComponent plain;
         EXPECT_EQ (plain.getTextColour(), juce::Colour (0x00000000));
         EXPECT_EQ (plain.getLineColour(), juce::Colour (0x00000000));
@@ -405,6 +420,7 @@ TEST (Separator, WithoutAProvidingLookDrawsNothingVisible)
 {
     runOnMessageThread ([]
     {
+        PlainDefaultLook plainDefault;
         SeparatorComponent separator;
         separator.setText ("Grid");
         separator.setSize (200, 20);

@@ -201,6 +201,36 @@ TEST (Resources, IconsAreWhiteDrawingsOfTheirViewBoxes)
     });
 }
 
+TEST (Resources, ZoomIconsArePinkBarsInATwelvePixelBox)
+{
+    const juce::Colour pink { 0xfff9c8e1 };
+    quivet::test::runOnMessageThread ([&]
+    {
+        for (const char* name : { "zoom_in_plus_svg", "zoom_out_minus_svg" })
+        {
+            int size = 0;
+            const char* data = BinaryData::getNamedResource (name, size);
+            ASSERT_NE (data, nullptr) << name;
+            auto drawable = juce::Drawable::createFromImageData (data, static_cast<std::size_t> (size));
+            ASSERT_NE (drawable, nullptr) << name;
+            auto* composite = dynamic_cast<juce::DrawableComposite*> (drawable.get());
+            ASSERT_NE (composite, nullptr) << name;
+            EXPECT_EQ (composite->getContentArea(), juce::Rectangle<float> (0.0f, 0.0f, 12.0f, 12.0f)) << name;
+
+            juce::Image image (juce::Image::ARGB, 12, 12, true);
+            {
+                juce::Graphics g (image);
+                drawable->drawWithin (g, { 0.0f, 0.0f, 12.0f, 12.0f }, juce::RectanglePlacement::centred, 1.0f);
+            }
+            const bool plus = juce::String (name) == "zoom_in_plus_svg";
+            EXPECT_TRUE (quivet::test::colourIs (image.getPixelAt (6, 6), pink)) << name;  // the horizontal bar
+            EXPECT_TRUE (quivet::test::colourIs (image.getPixelAt (1, 6), pink)) << name;
+            EXPECT_EQ (quivet::test::colourIs (image.getPixelAt (6, 1), pink), plus) << name; // the vertical bar
+            EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0) << name;
+        }
+    });
+}
+
 TEST (Resources, TheFourFontsAreEmbedded)
 {
     for (const char* name : { "RalewayBold_ttf", "RalewaySemiBold_ttf", "RalewayMedium_ttf", "RobotoBold_ttf" })

@@ -32,14 +32,44 @@ void CustomViewport::Synchronizer::addViewport (CustomViewport& viewport, Mode m
         if (entry.viewport.get() == &viewport)
             return;
 
-    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this) });
+    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this),
+                         viewport.getViewPosition() });
+}
+
+CustomViewport::Synchronizer::Entry* CustomViewport::Synchronizer::findEntry (const CustomViewport& viewport)
+{
+    for (auto& entry : entries)
+        if (entry.viewport != nullptr && entry.viewport.get() == &viewport)
+            return &entry;
+    return nullptr;
+}
+
+void CustomViewport::Synchronizer::alignTo (CustomViewport& source)
+{
+    if (const auto* entry = findEntry (source); entry != nullptr && ! busy)
+        copyPosition (source, entry->mode);
 }
 
 void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, const juce::Rectangle<int>&)
 {
-    if (busy)
+    auto* source = findEntry (changed);
+    if (source == nullptr)
         return;
 
+    // Every report is noted, the echoes of our own moves included, so that the next one is
+    // compared with where the viewport really is.
+    const auto position = changed.getViewPosition();
+    const bool moved = position != source->lastViewPosition;
+    source->lastViewPosition = position;
+
+    if (busy || ! moved)
+        return;
+
+    copyPosition (changed, source->mode);
+}
+
+void CustomViewport::Synchronizer::copyPosition (CustomViewport& source, Mode mode)
+{
     busy = true;
     const struct ClearBusy
     {
@@ -47,26 +77,12 @@ void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, 
         ~ClearBusy() { flag = false; }
     } clearBusy { busy };
 
-    const Entry* source = nullptr;
-    for (const auto& entry : entries)
-    {
-        if (entry.viewport != nullptr && entry.viewport.get() == &changed)
-        {
-            source = &entry;
-            break;
-        }
-    }
+    const auto position = source.getViewPosition();
 
-    if (source == nullptr)
-        return;
-
-    const auto mode = source->mode;
-    const auto position = changed.getViewPosition();
-
-    for (const auto& entry : entries)
+    for (auto& entry : entries)
     {
         auto* other = dynamic_cast<CustomViewport*> (entry.viewport.get());
-        if (other == nullptr || other == &changed)
+        if (other == nullptr || other == &source)
             continue;
 
         const auto own = other->getViewPosition();
@@ -83,5 +99,6 @@ void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, 
                 other->setViewPosition (position.x, own.y);
                 break;
         }
+        entry.lastViewPosition = other->getViewPosition();
     }
 }

@@ -28,7 +28,10 @@ public:
     };
 
     /** Copies the scroll position of whichever registered viewport moved to all the others, on
-        the axes given by the moved viewport's mode. */
+        the axes given by the moved viewport's mode. Only a change of a viewport's view position
+        counts as a move: a viewport that is laid out, resized or given new content reports a
+        new visible area at the same position, and copying that position (often 0 on a first
+        layout) would undo the others' scroll. */
     class Synchronizer : public Subscriber
     {
     public:
@@ -42,22 +45,31 @@ public:
             both = 2
         };
 
-        /** Registers a viewport with the axes its moves are copied on. A viewport already
-            registered keeps its first mode. Moves nothing. */
+        /** Registers a viewport with the axes its moves are copied on, noting its current view
+            position. A viewport already registered keeps its first mode. Moves nothing. */
         void addViewport (CustomViewport& viewport, Mode mode);
 
         void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area) override;
+
+        /** Moves every other registered viewport to the given one's position on its axes, as if
+            it had just been scrolled there. Owners call it once all viewports are registered and
+            laid out: registering moves nothing, and a layout is no scroll. */
+        void alignTo (CustomViewport& viewport);
 
         struct Entry
         {
             juce::WeakReference<juce::Component> viewport;
             Mode mode;
             tovk::Subscription subscription;
+            juce::Point<int> lastViewPosition; // as last reported (or at registration)
         };
 
         const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
     private:
+        Entry* findEntry (const CustomViewport& viewport);
+        void copyPosition (CustomViewport& source, Mode mode);
+
         std::vector<Entry> entries;
         bool busy = false; // against the echo of our own moves, not a lock
     };

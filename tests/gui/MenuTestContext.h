@@ -1,0 +1,48 @@
+#pragma once
+
+#include "source/plugin/PluginChannelConfiguration.h"
+#include "source/plugin/SettingsValues.h"
+
+#include "support/BareContext.h"
+#include "support/TestMessageThread.h"
+
+#include <vector>
+
+namespace quivet::test
+{
+
+/** A shared context with the settings values and the channel configuration the menus reach, and
+    no engine. */
+class MenuTestContext : public BareContext
+{
+public:
+    SettingsValues& getSettingsValues() override { return settings; }
+    PluginChannelConfiguration& getPluginChannelConfiguration() override { return channels; }
+
+    SettingsValues settings;
+    PluginChannelConfiguration channels;
+};
+
+/** Notes every grid notification after its own subscription's replay. */
+struct GridProbe : PluginContext::Subscriber
+{
+    explicit GridProbe (PluginContext& pluginContext)
+    {
+        subscribe (pluginContext);
+        grids.clear();
+    }
+
+    void gridSettingsChanged (const flat::GridSettingsT& settings) override { grids.push_back (settings); }
+
+    std::vector<flat::GridSettingsT> grids;
+};
+
+/** Lets the message thread run what is queued and what that queues in turn (a click, then the
+    context's notification). */
+inline void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        drainMessageThread();
+}
+
+} // namespace quivet::test

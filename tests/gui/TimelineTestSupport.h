@@ -1,0 +1,106 @@
+#pragma once
+
+#include "GuiTestSupport.h"
+
+#include "plugin/HostedProcessor.h"
+
+#include "source/dsp/DelayLineList.h"
+#include "source/plugin/SettingsValues.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace quivet::test
+{
+
+/** A mouse event for a component as the framework delivers it, without a window: position and
+    mouse-down position in the component's coordinates. */
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
+                                    juce::Point<float> mouseDownPosition, int numberOfClicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, mouseDownPosition, now,
+                             numberOfClicks, position != mouseDownPosition);
+}
+
+/** A press at a point, then drags relative to it, then the release: each event as the framework
+    builds it (the buttons held in the modifiers of the press and the drags). */
+struct Gesture
+{
+    Gesture (juce::Component& c, juce::Point<float> at, juce::ModifierKeys pressMods) : target (c), start (at), mods (pressMods) {}
+
+    void press() { target.mouseDown (mouseEvent (target, start, mods, start)); }
+
+    void dragBy (float dx, float dy, juce::ModifierKeys dragMods)
+    {
+        target.mouseDrag (mouseEvent (target, start + juce::Point<float> (dx, dy), dragMods, start));
+    }
+
+    void dragBy (float dx, float dy) { dragBy (dx, dy, mods); }
+
+    void releaseAt (float dx, float dy)
+    {
+        const auto at = start + juce::Point<float> (dx, dy);
+        target.mouseUp (mouseEvent (target, at, mods, start));
+    }
+
+    juce::Component& target;
+    juce::Point<float> start;
+    juce::ModifierKeys mods;
+};
+
+inline const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
+inline const juce::ModifierKeys altLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier };
+inline const juce::ModifierKeys commandLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier };
+inline const juce::ModifierKeys ctrlRight { juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier };
+
+/** A processor as the editor finds it: built as a host builds it, its default state in place,
+    then the points replaced as the test asks. Views are built, used and destroyed on the
+    message thread, before the processor goes. */
+class EditorContext
+{
+public:
+    EditorContext() { HostedProcessor::settle(); }
+
+    MainPluginProcessor& operator*() const noexcept { return *hosted; }
+    MainPluginProcessor* operator->() const noexcept { return &*hosted; }
+    HostedProcessor& host() noexcept { return hosted; }
+
+    DelayLineList& list() const { return hosted->getDelayLineList(); }
+
+    /** Message thread. */
+    void setSnap (bool on) const { hosted->getSettingsValues().snapToGrid = on; }
+
+    /** Replaces the points; returns their ids. */
+    std::vector<int> setPoints (std::vector<double> positionsBars)
+    {
+        hosted.setPoints (std::move (positionsBars));
+        std::vector<int> ids;
+        runOnMessageThread ([&] { ids = list().getIds(); });
+        return ids;
+    }
+
+    /** Host sync off and the own tempo, delivered. */
+    void useOwnTempo (double bpm)
+    {
+        runOnMessageThread ([&]
+        {
+            hosted->setHostSyncEnabled (false, nullptr);
+            hosted->setBpm (bpm, false, nullptr);
+        });
+        HostedProcessor::settle();
+    }
+
+    /** Delivers the context's pending notifications. */
+    static void settle() { HostedProcessor::settle(); }
+
+private:
+    HostedProcessor hosted;
+};
+
+} // namespace quivet::test
