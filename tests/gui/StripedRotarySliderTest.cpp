@@ -169,8 +169,6 @@ protected:
                 slider->setValue (0.5, juce::dontSendNotification);
                 slider->setDoubleClickReturnValue (true, 0.25);
             }
-            knob.innerSlider.setTooltip ("inner");
-            knob.outerSlider.setTooltip ("outer");
             knob.setBounds (20, 20, 90, 90);
             window = std::make_unique<TestWindow> (knob);
         });
@@ -276,15 +274,19 @@ TEST (DoubleStripedRotarySlider, AWheelTheKnobDoesNotTakeGoesUpToTheParentOnce)
     });
 }
 
-TEST_F (DoubleKnobOnScreen, TheTooltipFollowsThePointerBetweenKnobAndRing)
+TEST (DoubleStripedRotarySlider, TheTooltipFollowsThePointerBetweenKnobAndRing)
 {
-    runOnMessageThread ([this]
+    // The pointer's place is given rather than moved: tests on the same display run at once.
+    runOnMessageThread ([]
     {
-        const auto origin = knob.getScreenPosition();
-        juce::Desktop::setMousePosition (origin + juce::Point<int> (50, 40));
-        EXPECT_EQ (knob.getTooltip(), "inner");
-        juce::Desktop::setMousePosition (origin + juce::Point<int> (85, 45));
-        EXPECT_EQ (knob.getTooltip(), "outer");
+        DoubleStripedRotarySlider knob;
+        knob.setSize (90, 90);
+        knob.innerSlider.setTooltip ("inner");
+        knob.outerSlider.setTooltip ("outer");
+        EXPECT_EQ (knob.getTooltipAt ({ 50.0f, 40.0f }), "inner");
+        EXPECT_EQ (knob.getTooltipAt ({ 45.0f, 62.0f }), "inner");
+        EXPECT_EQ (knob.getTooltipAt ({ 45.0f, 62.5f }), "outer");
+        EXPECT_EQ (knob.getTooltipAt ({ 85.0f, 45.0f }), "outer");
     });
 }
 

@@ -92,6 +92,10 @@ void DoubleStripedRotarySlider::resized()
 
 juce::String DoubleStripedRotarySlider::getTooltip()
 {
-    const auto mouse = getMouseXYRelative().toFloat();
-    return hitsInnerKnob (getLocalBounds(), mouse) ? innerSlider.getTooltip() : outerSlider.getTooltip();
+    return getTooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String DoubleStripedRotarySlider::getTooltipAt (juce::Point<float> position)
+{
+    return hitsInnerKnob (getLocalBounds(), position) ? innerSlider.getTooltip() : outerSlider.getTooltip();
 }

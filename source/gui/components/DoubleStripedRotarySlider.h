@@ -33,6 +33,9 @@ public:
     void resized() override;
     juce::String getTooltip() override;
 
+    /** The tooltip for the pointer at a point in this component's coordinates. */
+    juce::String getTooltipAt (juce::Point<float> position);
+
     /** True when a point (in this component's coordinates) belongs to the inner knob: within
         innerRadius of the centre of the bounds, the radius itself included. The centre's
         coordinates are whole pixels (halves truncated). */
