@@ -154,17 +154,19 @@ juce::MouseEvent mouseEvent (juce::Component& target, juce::ModifierKeys mods)
 
 TEST_F (LogoOnScreen, HoldingTheLogoForASecondOpensTheMenuOnce)
 {
-    const auto start = std::chrono::steady_clock::now();
-    runOnMessageThread ([this]
+    std::chrono::steady_clock::time_point start;
+    runOnMessageThread ([this, &start]
     {
         auto& logo = header->getLogoButton();
+        start = std::chrono::steady_clock::now();
         logo.mouseDown (mouseEvent (logo, juce::ModifierKeys::leftButtonModifier));
     });
     EXPECT_EQ (openMenus(), 0);
     EXPECT_TRUE (waiting());
 
     EXPECT_TRUE (waitUntil ([this] { return openMenus() == 1; }));
-    EXPECT_GE (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1000));
+    // The framework's timers count whole milliseconds and may fire a few of them early.
+    EXPECT_GE (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (980));
 
     // No second wait while the button stays down, and the release adds nothing.
     EXPECT_FALSE (waiting());

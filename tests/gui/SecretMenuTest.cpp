@@ -51,12 +51,15 @@ protected:
         runOnMessageThread ([this]
         {
             CallOutBoxCallback::setForegroundCheck ([] { return true; });
-            root = std::make_unique<RootView> (context);
+            context = std::make_unique<BareContext>();
+            root = std::make_unique<RootView> (*context);
             root->setBounds (100, 100, 700, 400);
-            holder.setBounds (0, 0, 700, 70);
-            anchor.setBounds (21, 0, 225, 70);
-            holder.addAndMakeVisible (anchor);
-            root->addAndMakeVisible (holder);
+            holder = std::make_unique<juce::Component>();
+            anchorComponent = std::make_unique<juce::Component>();
+            holder->setBounds (0, 0, 700, 70);
+            anchor().setBounds (21, 0, 225, 70);
+            holder->addAndMakeVisible (anchor());
+            root->addAndMakeVisible (*holder);
             root->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             root->setVisible (true);
         });
@@ -71,6 +74,9 @@ protected:
         runOnMessageThread ([this]
         {
             root.reset();
+            anchorComponent.reset();
+            holder.reset();
+            context.reset();
             CallOutBoxCallback::setForegroundCheck ({});
         });
     }
@@ -111,9 +117,12 @@ protected:
         return std::make_shared<DiagnosticsFile> (logs, temp.get());
     }
 
-    BareContext context;
+    juce::Component& anchor() { return *anchorComponent; }
+
+    // Components are made and destroyed on the message thread only.
+    std::unique_ptr<BareContext> context;
     std::unique_ptr<RootView> root;
-    juce::Component holder, anchor;
+    std::unique_ptr<juce::Component> holder, anchorComponent;
 
     juce::Array<juce::File> revealed;
     std::vector<DesktopServices::SaveDialog> dialogs;
@@ -137,7 +146,7 @@ TEST_F (SecretMenuOnScreen, OpensAtItsAnchorInsideTheRootView)
 {
     runOnMessageThread ([this]
     {
-        SecretMenu::show (anchor);
+        SecretMenu::show (anchor());
         auto* box = openBox (*root);
         ASSERT_NE (box, nullptr);
         EXPECT_TRUE (box->isCurrentlyModal());
@@ -167,7 +176,7 @@ TEST_F (SecretMenuOnScreen, WithoutARootViewAboveNothingOpensAndNothingIsLogged)
 
 TEST_F (SecretMenuOnScreen, TheButtonAsksWhereToSaveAndClosesTheMenu)
 {
-    runOnMessageThread ([this] { SecretMenu::show (anchor); });
+    runOnMessageThread ([this] { SecretMenu::show (anchor()); });
     SecretMenu* menu = nullptr;
     runOnMessageThread ([&] { menu = dynamic_cast<SecretMenu*> (openBox (*root)->getChildComponent (0)); });
     ASSERT_NE (menu, nullptr);

@@ -154,7 +154,8 @@ TEST (DoubleStripedRotarySlider, TheInnerKnobTakesPressesWithinSeventeenPixelsOf
             << c.bounds.toString() << " at " << c.point.toString();
 }
 
-/** A double knob in a window, both sliders 0..1 starting at 0.5. */
+/** A double knob in a window, both sliders 0..1 starting at 0.5. Built, used and destroyed on
+    the message thread. */
 class DoubleKnobOnScreen : public ::testing::Test
 {
 protected:
@@ -163,26 +164,32 @@ protected:
         QUIVET_REQUIRE_DISPLAY();
         runOnMessageThread ([this]
         {
-            for (auto* slider : { &knob.innerSlider, &knob.outerSlider })
+            owned = std::make_unique<DoubleStripedRotarySlider>();
+            for (auto* slider : { &knob().innerSlider, &knob().outerSlider })
             {
                 slider->setRange (0.0, 1.0);
                 slider->setValue (0.5, juce::dontSendNotification);
                 slider->setDoubleClickReturnValue (true, 0.25);
             }
-            knob.setBounds (20, 20, 90, 90);
-            window = std::make_unique<TestWindow> (knob);
+            knob().setBounds (20, 20, 90, 90);
+            window = std::make_unique<TestWindow> (knob());
         });
     }
 
     void TearDown() override
     {
-        runOnMessageThread ([this] { window.reset(); });
+        runOnMessageThread ([this]
+        {
+            window.reset();
+            owned.reset();
+        });
     }
 
-    double inner() { return knob.innerSlider.getValue(); }
-    double outer() { return knob.outerSlider.getValue(); }
+    DoubleStripedRotarySlider& knob() { return *owned; }
+    double inner() { return knob().innerSlider.getValue(); }
+    double outer() { return knob().outerSlider.getValue(); }
 
-    DoubleStripedRotarySlider knob;
+    std::unique_ptr<DoubleStripedRotarySlider> owned;
     std::unique_ptr<TestWindow> window;
 };
 
@@ -190,17 +197,17 @@ TEST_F (DoubleKnobOnScreen, ADragThatStartsOnTheKnobStaysWithTheKnob)
 {
     runOnMessageThread ([this]
     {
-        PeerMouse mouse (knob);
+        PeerMouse mouse (knob());
         mouse.down ({ 45, 45 });
-        EXPECT_TRUE (knob.getViewportIgnoreDragFlag());
-        EXPECT_TRUE (knob.innerSlider.getViewportIgnoreDragFlag());
+        EXPECT_TRUE (knob().getViewportIgnoreDragFlag());
+        EXPECT_TRUE (knob().innerSlider.getViewportIgnoreDragFlag());
         mouse.drag ({ 45, 45 }, { 200, -60 }); // far outside the inner circle, and the component
         mouse.up ({ 200, -60 });
 
         EXPECT_GT (inner(), 0.5);
         EXPECT_EQ (outer(), 0.5);
-        EXPECT_FALSE (knob.getViewportIgnoreDragFlag());
-        EXPECT_FALSE (knob.innerSlider.getViewportIgnoreDragFlag());
+        EXPECT_FALSE (knob().getViewportIgnoreDragFlag());
+        EXPECT_FALSE (knob().innerSlider.getViewportIgnoreDragFlag());
     });
 }
 
@@ -208,14 +215,14 @@ TEST_F (DoubleKnobOnScreen, ADragThatStartsOnTheRingTurnsTheRing)
 {
     runOnMessageThread ([this]
     {
-        PeerMouse mouse (knob);
+        PeerMouse mouse (knob());
         mouse.down ({ 45, 8 });
         mouse.drag ({ 45, 8 }, { 45, 40 }); // into the inner circle, downwards
         mouse.up ({ 45, 40 });
 
         EXPECT_LT (outer(), 0.5);
         EXPECT_EQ (inner(), 0.5);
-        EXPECT_FALSE (knob.outerSlider.getViewportIgnoreDragFlag());
+        EXPECT_FALSE (knob().outerSlider.getViewportIgnoreDragFlag());
     });
 }
 
@@ -223,7 +230,7 @@ TEST_F (DoubleKnobOnScreen, ADoubleClickResetsOnlyTheKnobUnderIt)
 {
     runOnMessageThread ([this]
     {
-        PeerMouse mouse (knob);
+        PeerMouse mouse (knob());
         mouse.doubleClick ({ 80, 45 });
         EXPECT_EQ (outer(), 0.25);
         EXPECT_EQ (inner(), 0.5);
@@ -236,7 +243,7 @@ TEST_F (DoubleKnobOnScreen, TheWheelTurnsTheKnobUnderThePointer)
 {
     runOnMessageThread ([this]
     {
-        PeerMouse mouse (knob);
+        PeerMouse mouse (knob());
         mouse.wheel ({ 45, 45 }, 0.5f);
         EXPECT_GT (inner(), 0.5);
         EXPECT_EQ (outer(), 0.5);
