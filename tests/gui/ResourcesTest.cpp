@@ -1,8 +1,12 @@
 #include "GuiTestSupport.h"
 
+#include "support/ScopedTemporaryFolder.h"
+
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -28,6 +32,37 @@ TEST (Resources, EveryPictureHasTheSizeTheWidgetsExpect)
         { "menu_background_bottom_png", 348, 48 },
         { "subdivision_background_png", 94, 44 },
         { "check_button_background_png", 44, 44 },
+        // The parameter panel and the header.
+        { "volume_knob_png", 180, 23220 },
+        { "pan_knob_png", 180, 23220 },
+        { "pitch_knob_png", 180, 23220 },
+        { "hi_knob_png", 180, 23220 },
+        { "low_knob_png", 180, 23220 },
+        { "dry_wet_knob_png", 180, 23220 },
+        { "background_parameter_open_png", 628, 608 },
+        { "volume_title_png", 80, 560 },
+        { "center_title_png", 80, 560 },
+        { "lfe_title_png", 80, 560 },
+        { "pan_title_png", 80, 560 },
+        { "front_rear_title_png", 80, 560 },
+        { "top_bottom_title_png", 80, 560 },
+        { "hi_low_title_png", 80, 560 },
+        { "pitch_title_png", 80, 560 },
+        { "button_bar_4_background_png", 1148, 156 },
+        { "volume_button_off_png", 200, 124 },
+        { "volume_button_on_png", 200, 124 },
+        { "pan_button_off_png", 200, 124 },
+        { "pan_button_on_png", 200, 124 },
+        { "hi_low_button_off_png", 200, 124 },
+        { "hi_low_button_on_png", 200, 124 },
+        { "pitch_button_off_png", 200, 124 },
+        { "pitch_button_on_png", 200, 124 },
+        { "clear_all_button_off_png", 200, 124 },
+        { "clear_all_button_on_png", 200, 124 },
+        { "dry_wet_background_png", 760, 216 },
+        { "Orrinfold_dsp_logo_png", 888, 80 },
+        { "setting_button_off_png", 200, 124 },
+        { "setting_button_on_png", 200, 124 },
     };
     for (const auto& c : cases)
     {
@@ -53,6 +88,85 @@ TEST (Resources, TheMenuPanelSlicesJoinSeamlessly)
     EXPECT_EQ (top.getPixelAt (174, 0).getAlpha() < 60, true);  // faint shadow above the panel
     EXPECT_EQ (bottom.getPixelAt (174, 47).getAlpha(), 0);      // the shadow fades out below
 }
+
+TEST (Resources, TheFilterTilesInnerKnobIsTransparentBeyondItsHitRadius)
+{
+    // The double knob gives its inner knob the presses within 17 pixels of the centre of a
+    // 90-pixel square: 34 pixels of the 180-pixel frames. Beyond that the ring must show.
+    const auto strip = loadImage ("hi_knob_png");
+    ASSERT_EQ (strip.getHeight(), 129 * 180);
+    const juce::Image::BitmapData pixels (strip, juce::Image::BitmapData::readOnly);
+    int outsideButVisible = 0, insideVisible = 0;
+    for (int frame = 0; frame < 129; ++frame)
+    {
+        for (int y = 0; y < 180; ++y)
+        {
+            for (int x = 0; x < 180; ++x)
+            {
+                const auto distance = std::hypot (x + 0.5 - 90.0, y + 0.5 - 90.0);
+                const auto alpha = pixels.getPixelColour (x, frame * 180 + y).getAlpha();
+                if (distance > 34.75 && alpha != 0)
+                    ++outsideButVisible;
+                if (distance < 20.0 && alpha == 255)
+                    ++insideVisible;
+            }
+        }
+    }
+    EXPECT_EQ (outsideButVisible, 0);
+    EXPECT_GT (insideVisible, 129 * 1000);
+}
+
+TEST (Resources, KnobFramesTurnWithTheirPosition)
+{
+    // The marker of a knob moves from frame to frame: the first and the last frames differ,
+    // and so do neighbours.
+    for (const char* name : { "volume_knob_png", "pan_knob_png", "pitch_knob_png", "hi_knob_png", "low_knob_png", "dry_wet_knob_png" })
+    {
+        const auto strip = loadImage (name);
+        ASSERT_TRUE (strip.isValid()) << name;
+        auto differs = [&strip] (int a, int b)
+        {
+            for (int y = 0; y < 180; ++y)
+                for (int x = 0; x < 180; ++x)
+                    if (strip.getPixelAt (x, a * 180 + y) != strip.getPixelAt (x, b * 180 + y))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE (differs (0, 128)) << name;
+        EXPECT_TRUE (differs (63, 64)) << name;
+    }
+}
+
+#ifdef QUIVET_ARTWORK_PATH
+TEST (Resources, TheGeneratorDrawsTheSamePicturesEveryTime)
+{
+    quivet::test::ScopedTemporaryFolder temp;
+    const auto font = temp.get().getChildFile ("RalewayBold.ttf");
+    ASSERT_TRUE (font.replaceWithData (BinaryData::RalewayBold_ttf, BinaryData::RalewayBold_ttfSize));
+
+    juce::ChildProcess generator;
+    ASSERT_TRUE (generator.start (juce::StringArray { QUIVET_ARTWORK_PATH, "--output", temp.get().getFullPathName(),
+                                                      "--embed", font.getFullPathName() }));
+    const auto output = generator.readAllProcessOutput();
+    ASSERT_EQ (generator.getExitCode(), 0u) << output;
+
+    // Every picture drawn now has the bytes of the one drawn when the plug-in was built.
+    const auto pictures = temp.get().getChildFile ("images").findChildFiles (juce::File::findFiles, false, "*.png");
+    int embeddedPictures = 0;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        embeddedPictures += juce::String (BinaryData::namedResourceList[i]).endsWith ("_png") ? 1 : 0;
+    EXPECT_EQ (pictures.size(), embeddedPictures);
+    for (const auto& picture : pictures)
+    {
+        int size = 0;
+        const auto* embedded = BinaryData::getNamedResource (picture.getFileName().replaceCharacter ('.', '_').toRawUTF8(), size);
+        ASSERT_NE (embedded, nullptr) << picture.getFileName();
+        juce::MemoryBlock drawn;
+        ASSERT_TRUE (picture.loadFileAsData (drawn));
+        EXPECT_TRUE (drawn == juce::MemoryBlock (embedded, static_cast<std::size_t> (size))) << picture.getFileName();
+    }
+}
+#endif
 
 TEST (Resources, IconsAreWhiteDrawingsOfTheirViewBoxes)
 {

@@ -35,4 +35,13 @@ std::vector<Artwork> getAllArtwork();
 /** Draws one picture into a new image of its size. */
 juce::Image drawArtwork (const Artwork& artwork);
 
+/** Makes an embedded TrueType file (named by its file name, e.g. "RalewayBold.ttf") available
+    to the drawings. The generator registers every embedded font before it draws. */
+void registerFont (const juce::String& fileName, const juce::MemoryBlock& data);
+
+/** A font of a registered face at the given height in pixels. A face that was never registered
+    ends the generator with a message: pictures must never fall back to a system font, which
+    would make them depend on the machine that built them. */
+juce::Font getFont (const juce::String& fileName, float height);
+
 } // namespace quivet::artwork

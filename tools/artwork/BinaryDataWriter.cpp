@@ -7,6 +7,45 @@
 namespace quivet::artwork
 {
 
+namespace
+{
+/** The bytes as adjacent string literals of 64 bytes each: printable characters as they are,
+    every other byte as a three-digit octal escape (three digits, so that a digit after it is
+    never read as part of it). Compilers read a string literal many times faster, and in a
+    fraction of the memory, than a list of numbers: the knob strips are megabytes. The literal
+    ends with the compiler's own NUL, one byte after the data. */
+void appendStringLiteral (juce::MemoryOutputStream& out, const juce::MemoryBlock& data)
+{
+    static constexpr int bytesPerLine = 64;
+    const auto* bytes = static_cast<const unsigned char*> (data.getData());
+    const auto size = data.getSize();
+    if (size == 0)
+    {
+        out << " \"\"";
+        return;
+    }
+
+    static const char* const octal = "01234567";
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (i % bytesPerLine == 0)
+            out << (i == 0 ? "\n    \"" : "\"\n    \"");
+
+        const auto byte = bytes[i];
+        if (byte >= 32 && byte < 127 && byte != '"' && byte != '\\' && byte != '?')
+        {
+            out.writeByte (static_cast<char> (byte));
+        }
+        else
+        {
+            const char escape[] = { '\\', octal[(byte >> 6) & 7], octal[(byte >> 3) & 7], octal[byte & 7] };
+            out.write (escape, sizeof (escape));
+        }
+    }
+    out << "\"";
+}
+} // namespace
+
 juce::String BinaryDataWriter::makeResourceName (const juce::String& fileName)
 {
     juce::String name;
@@ -61,22 +100,15 @@ bool BinaryDataWriter::write (const juce::File& folder) const
               "namespace\n{\n";
     for (std::size_t index = 0; index < sorted.size(); ++index)
     {
-        const auto& data = sorted[index].data;
-        source << "const unsigned char data" << static_cast<int> (index) << "[] = {";
-        const auto* bytes = static_cast<const unsigned char*> (data.getData());
-        for (std::size_t i = 0; i < data.getSize(); ++i)
-        {
-            if (i % 32 == 0)
-                source << "\n    ";
-            source << static_cast<int> (bytes[i]) << ",";
-        }
-        source << "0 };\n\n";
+        source << "const char data" << static_cast<int> (index) << "[] =";
+        appendStringLiteral (source, sorted[index].data);
+        source << ";\n\n";
     }
     source << "} // namespace\n\n"
               "namespace BinaryData\n{\n";
     for (std::size_t index = 0; index < sorted.size(); ++index)
-        source << "const char* " << sorted[index].name << " = reinterpret_cast<const char*> (data"
-               << static_cast<int> (index) << ");\n";
+        source << "const char* " << sorted[index].name << " = data"
+               << static_cast<int> (index) << ";\n";
 
     source << "\nconst char* namedResourceList[] = {\n";
     for (const auto& resource : sorted)

@@ -54,7 +54,10 @@ int main (int argc, char* argv[])
             juce::MemoryBlock data;
             if (! file.loadFileAsData (data) || data.isEmpty())
                 return fail ("cannot read " + file.getFullPathName());
-            writer.add (named ? value.upToFirstOccurrenceOf ("=", false, false) : file.getFileName(), std::move (data));
+            const auto fileName = named ? value.upToFirstOccurrenceOf ("=", false, false) : file.getFileName();
+            if (fileName.endsWithIgnoreCase (".ttf"))
+                quivet::artwork::registerFont (fileName, data);
+            writer.add (fileName, std::move (data));
         }
         else
         {

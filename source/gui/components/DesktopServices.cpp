@@ -16,6 +16,12 @@ DesktopServices::FileRevealer& fileRevealerHook()
     return hook;
 }
 
+DesktopServices::SaveDialogLauncher& saveDialogHook()
+{
+    static DesktopServices::SaveDialogLauncher hook;
+    return hook;
+}
+
 #if ! JUCE_MAC && ! JUCE_WINDOWS
 /** Starts a program with its arguments as they stand (no shell) and lets it run on its own.
     `setsid -f` starts it in a session of its own and returns at once, so the host is left with
@@ -47,9 +53,30 @@ bool DesktopServices::revealFile (const juce::File& file)
     return revealFileOnPlatform (file);
 }
 
-DesktopServices::ScopedHooks::ScopedHooks (UrlOpener urlOpener, FileRevealer fileRevealer)
+std::unique_ptr<juce::FileChooser> DesktopServices::launchSaveDialog (const SaveDialog& dialog, SaveDialogResult onResult)
+{
+    if (auto& hook = saveDialogHook())
+    {
+        hook (dialog, std::move (onResult));
+        return nullptr;
+    }
+
+    auto chooser = std::make_unique<juce::FileChooser> (dialog.title, dialog.initialFile, juce::String(), true, false,
+                                                        nullptr);
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [onResult = std::move (onResult)] (const juce::FileChooser& finished)
+                          {
+                              if (onResult)
+                                  onResult (finished.getResult());
+                          });
+    return chooser;
+}
+
+DesktopServices::ScopedHooks::ScopedHooks (UrlOpener urlOpener, FileRevealer fileRevealer,
+                                           SaveDialogLauncher saveDialogLauncher)
     : previousUrlOpener (std::exchange (urlOpenerHook(), std::move (urlOpener))),
-      previousFileRevealer (std::exchange (fileRevealerHook(), std::move (fileRevealer)))
+      previousFileRevealer (std::exchange (fileRevealerHook(), std::move (fileRevealer))),
+      previousSaveDialogLauncher (std::exchange (saveDialogHook(), std::move (saveDialogLauncher)))
 {
 }
 
@@ -57,6 +84,7 @@ DesktopServices::ScopedHooks::~ScopedHooks()
 {
     urlOpenerHook() = std::move (previousUrlOpener);
     fileRevealerHook() = std::move (previousFileRevealer);
+    saveDialogHook() = std::move (previousSaveDialogLauncher);
 }
 
 bool DesktopServices::openUrlOnPlatform (const juce::URL& url)
