@@ -1,16 +1,24 @@
-// Cost of the delay engine: one block through DelayLineList::process for 1 to 64 delay points,
+// Cost of the delay engine: blocks through DelayLineList::process for 1 to 128 delay points,
 // stereo into stereo and stereo into 7.1.4, pitch off and on (+7 semitones), in 512- and
 // 64-sample blocks at 48 kHz; the points spread over 10 s, filters, panning and the meters on,
-// as a busy session has them. Counters:
-//   core_percent   share of one core the block takes in real time (CPU time / block duration);
-//   per_point_pct  the same per point;
-//   delay_MB_per_point, pitch_MB_per_point, other_MB_per_point  memory a point holds: its
-//                  delay memory, its pitch shifter (heap growth while one is configured), and
-//                  the rest of the heap growth a new point brings;
-//   total_MB       (fullList) the heap a list of DelayLineList::maximumPoints stereo points
-//                  prepared at 48 kHz holds, pitch shifters included.
-// A plain chain of the JUCE blocks (delay line, gain, two state-variable filters) runs as a
-// reference in plainJuceChain.
+// as a busy session has them. Run with repetitions (--benchmark_repetitions=5
+// --benchmark_report_aggregates_only=true): the machine may be busy with other work.
+//
+// Counters of runEngine:
+//   core_pct        share of one core the block takes in real time (the thread's CPU time over
+//                   the block's duration);
+//   pct_per_point   the same per point;
+//   alloc_MB_pt     heap the engine holds per point once audio has run (mallinfo2), measured
+//                   from an unprepared, empty list: the points and whatever the list holds
+//                   for all of them, shared memory divided by the number of points;
+//   rss_MB_pt       the same as resident memory (/proc/self/statm);
+//   pitch_alloc_MB, pitch_rss_MB  what one point's pitch shifter holds (measured alone: see
+//                   pitchShifterMemory);
+//   alloc_MB_pt_ex_pitch, rss_MB_pt_ex_pitch  per point without its pitch shifter.
+// fullList: the time and heap of a restore of DelayLineList::maximumPoints stereo points
+// prepared at 48 kHz, pitch off. pitchShifterMemory: one pitch shifter's memory.
+// plainJuceChain: a plain chain of the JUCE blocks (delay line, gain, two state-variable
+// filters) per point, as a reference.
 #include "source/dsp/DelayLineList.h"
 #include "source/dsp/PitchShifter.h"
 #include "source/plugin/MainParameter.h"
@@ -22,8 +30,12 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
  #include <malloc.h>
@@ -34,26 +46,65 @@ namespace
 using Set = juce::AudioChannelSet;
 constexpr double sampleRate = 48000.0;
 
-using Clock = std::chrono::steady_clock;
-
-/** core_percent: the time a block took as a share of the block's duration in real time;
-    per_point_pct: the same per point. */
-void setLoadCounters (benchmark::State& state, Clock::duration elapsed, int blockSize, int numPoints)
+double threadCpuSeconds()
 {
-    const auto secondsPerBlock = std::chrono::duration<double> (elapsed).count() / (double) state.iterations();
-    const auto percent = 100.0 * secondsPerBlock / (blockSize / sampleRate);
-    state.counters["core_percent"] = percent;
-    state.counters["per_point_pct"] = percent / numPoints;
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
-std::size_t heapInUse()
+/** Heap in use and resident memory, bytes. */
+struct Memory
 {
+    double allocated = 0.0;
+    double resident = 0.0;
+
+    /** Freed heap is handed back first, so that what follows is measured on fresh pages. */
+    static Memory now (bool trimFirst = true)
+    {
+        Memory memory;
 #if defined(__GLIBC__)
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#else
-    return 0;
+        if (trimFirst)
+            malloc_trim (0);
+        const auto info = mallinfo2();
+        memory.allocated = (double) (info.uordblks + info.hblkhd);
 #endif
+        long pages = 0, residentPages = 0;
+        if (auto* file = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (file, "%ld %ld", &pages, &residentPages) != 2)
+                residentPages = 0;
+            std::fclose (file);
+        }
+        memory.resident = (double) residentPages * (double) sysconf (_SC_PAGESIZE);
+        return memory;
+    }
+
+    Memory operator- (const Memory& other) const { return { allocated - other.allocated, resident - other.resident }; }
+};
+
+/** One pitch shifter as a stereo point at 48 kHz configures it. */
+std::unique_ptr<PitchShifter> makeShifter()
+{
+    auto shifter = std::make_unique<PitchShifter>();
+    shifter->configure (sampleRate, 2, (int) (0.1 * sampleRate), (int) (0.04 * sampleRate));
+    return shifter;
+}
+
+/** What one point's pitch shifter holds, measured once per process after a first one has
+    set up whatever the engine's library keeps for all. */
+const Memory& getShifterMemory()
+{
+    static const Memory memory = []
+    {
+        makeShifter().reset();
+        const auto before = Memory::now();
+        auto shifter = makeShifter();
+        const auto grown = Memory::now (false) - before;
+        shifter.reset();
+        return grown;
+    }();
+    return memory;
 }
 
 // The global parameters with the processor's kinds and defaults; callbacks are left out (the
@@ -107,15 +158,15 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
     const auto numPoints = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
     const Set in = Set::stereo();
+    const auto& shifterMemory = getShifterMemory();
 
     BenchContext context;
     auto& list = context.list;
-    list.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) out.size() }, { in, out });
 
-    const auto heapBefore = heapInUse();
+    const auto before = Memory::now();
+    list.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) out.size() }, { in, out });
     for (int i = 0; i < numPoints; ++i)
         list.createDelayLine (flat::ParameterType_Pan, 0.05 + 4.95 * i / numPoints, (float) i / (float) numPoints);
-    const auto heapPerPoint = (double) (heapInUse() - heapBefore) / numPoints;
 
     // Filters that do something, pitch as asked (+7 semitones), positional controls away from 0.
     for (const auto id : list.getIds())
@@ -129,16 +180,6 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
     }
     context.setGlobal (flat::ParameterType_PitchEnabled, pitch ? 1.0f : 0.0f);
 
-    auto* line = list.getDelayLine (list.getIds().front());
-    const auto delayBytes = (double) line->getDelayMemoryBytes();
-
-    // One pitch shifter alone, configured as a point configures it.
-    const auto heapBeforeShifter = heapInUse();
-    auto shifter = std::make_unique<PitchShifter>();
-    shifter->configure (sampleRate, in.size(), (int) (0.1 * sampleRate), (int) (0.04 * sampleRate));
-    const auto shifterBytes = (double) (heapInUse() - heapBeforeShifter);
-    shifter.reset();
-
     // Noise in the input channels; the copy into the bus each block is part of the figure (the
     // processor hands over its own buffer).
     juce::AudioBuffer<float> input (out.size(), blockSize), bus (out.size(), blockSize);
@@ -149,20 +190,34 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
             input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
     const juce::AudioPlayHead::TimeSignature fourFour { 4, 4 };
 
-    const auto start = Clock::now();
-    for (auto _ : state)
+    const auto runBlock = [&]
     {
         bus.makeCopyOf (input, true);
         auto block = juce::dsp::AudioBlock<float> (bus);
         list.process (block, fourFour, 120.0);
         benchmark::DoNotOptimize (bus.getReadPointer (0));
-    }
-    setLoadCounters (state, Clock::now() - start, blockSize, numPoints);
-    // Memory per point: its delay memory, its pitch shifter, and the rest of the heap growth a
-    // point brings (block buffers, level queue, panner).
-    state.counters["delay_MB_per_point"] = delayBytes / 1.0e6;
-    state.counters["pitch_MB_per_point"] = shifterBytes / 1.0e6;
-    state.counters["other_MB_per_point"] = (heapPerPoint - delayBytes - shifterBytes) / 1.0e6;
+    };
+
+    // Past the pitch shifters' start and the first pass over the memory.
+    for (int i = 0; i < (int) (0.25 * sampleRate) / blockSize; ++i)
+        runBlock();
+
+    const auto start = threadCpuSeconds();
+    for (auto _ : state)
+        runBlock();
+    const auto cpuSeconds = threadCpuSeconds() - start;
+
+    const auto grown = Memory::now (false) - before;
+
+    const auto percent = 100.0 * cpuSeconds / ((double) state.iterations() * blockSize / sampleRate);
+    state.counters["core_pct"] = percent;
+    state.counters["pct_per_point"] = percent / numPoints;
+    state.counters["alloc_MB_pt"] = grown.allocated / numPoints / 1.0e6;
+    state.counters["rss_MB_pt"] = grown.resident / numPoints / 1.0e6;
+    state.counters["pitch_alloc_MB"] = shifterMemory.allocated / 1.0e6;
+    state.counters["pitch_rss_MB"] = shifterMemory.resident / 1.0e6;
+    state.counters["alloc_MB_pt_ex_pitch"] = (grown.allocated / numPoints - shifterMemory.allocated) / 1.0e6;
+    state.counters["rss_MB_pt_ex_pitch"] = (grown.resident / numPoints - shifterMemory.resident) / 1.0e6;
 }
 
 void plainJuceChain (benchmark::State& state)
@@ -195,7 +250,7 @@ void plainJuceChain (benchmark::State& state)
         for (int i = 0; i < blockSize; ++i)
             input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 
-    const auto start = Clock::now();
+    const auto start = threadCpuSeconds();
     for (auto _ : state)
     {
         const juce::ScopedNoDenormals noDenormals;
@@ -208,11 +263,14 @@ void plainJuceChain (benchmark::State& state)
         }
         benchmark::DoNotOptimize (scratch.getReadPointer (0));
     }
-    setLoadCounters (state, Clock::now() - start, blockSize, numPoints);
+    const auto percent = 100.0 * (threadCpuSeconds() - start) / ((double) state.iterations() * blockSize / sampleRate);
+    state.counters["core_pct"] = percent;
+    state.counters["pct_per_point"] = percent / numPoints;
 }
 
-/** The heap the largest list a restore can make takes: maximumPoints points of stereo into
-    stereo at 48 kHz, built and prepared as a restore does (one swap), then released. */
+/** A restore of the largest list: maximumPoints points of stereo into stereo at 48 kHz, pitch
+    off, built and prepared as a restore does (one swap), then released. Its time is what the
+    host's thread waits. */
 void fullList (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -221,35 +279,65 @@ void fullList (benchmark::State& state)
     auto& list = context.list;
     list.prepare ({ sampleRate, 512, 2 }, { in, in });
 
-    double totalBytes = 0.0;
+    Memory grown;
     for (auto _ : state)
     {
-        const auto heapBefore = heapInUse();
+        const auto before = Memory::now();
         DelayLineList::Points points;
         for (int i = 0; i < DelayLineList::maximumPoints; ++i)
             points.push_back (std::make_unique<DelayLine> (context.getParameters(), 0.05 * i));
         list.replaceDelayLines (std::move (points));
-        totalBytes = (double) (heapInUse() - heapBefore);
+        state.PauseTiming();
+        grown = Memory::now (false) - before;
         list.removeAllDelayLines();
+        state.ResumeTiming();
     }
-    state.counters["total_MB"] = totalBytes / 1.0e6;
-    state.counters["per_point_MB"] = totalBytes / 1.0e6 / DelayLineList::maximumPoints;
+    state.counters["alloc_MB"] = grown.allocated / 1.0e6;
+    state.counters["rss_MB"] = grown.resident / 1.0e6;
+    state.counters["alloc_MB_pt"] = grown.allocated / 1.0e6 / DelayLineList::maximumPoints;
+    state.counters["rss_MB_pt"] = grown.resident / 1.0e6 / DelayLineList::maximumPoints;
 }
 
-void pointCounts (benchmark::internal::Benchmark* b)
+/** One pitch shifter's memory, as runEngine subtracts it. */
+void pitchShifterMemory (benchmark::State& state)
 {
-    for (const auto blockSize : { 512, 64 })
-        for (const auto points : { 1, 4, 16, 64 })
-            b->Args ({ points, blockSize });
-    b->ArgNames ({ "points", "block" })->Unit (benchmark::kMicrosecond);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (getShifterMemory());
+    state.counters["alloc_MB"] = getShifterMemory().allocated / 1.0e6;
+    state.counters["rss_MB"] = getShifterMemory().resident / 1.0e6;
 }
+
 } // namespace
 
-BENCHMARK_CAPTURE (runEngine, stereo_to_stereo_pitch_off, Set::stereo(), false)->Apply (pointCounts);
-BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_off, Set::create7point1point4(), false)->Apply (pointCounts);
-BENCHMARK_CAPTURE (runEngine, stereo_to_stereo_pitch_on, Set::stereo(), true)->Apply (pointCounts);
-BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_on, Set::create7point1point4(), true)->Apply (pointCounts);
-BENCHMARK (plainJuceChain)->Arg (64)->Unit (benchmark::kMicrosecond);
-BENCHMARK (fullList)->Iterations (1)->Unit (benchmark::kMillisecond);
+// Each case runs a fixed stretch of audio, so that its set-up (up to maximumPoints pitch
+// shifters) runs once per repetition: 2 s in 512-sample blocks, 1 s in 64-sample blocks.
+int main (int argc, char** argv)
+{
+    struct Output { const char* name; Set set; };
+    const Output outputs[] = { { "stereo_to_stereo", Set::stereo() }, { "stereo_to_7_1_4", Set::create7point1point4() } };
 
-BENCHMARK_MAIN();
+    for (const auto pitch : { false, true })
+        for (const auto& output : outputs)
+            for (const auto blockSize : { 512, 64 })
+                for (const auto points : { 1, 4, 16, 64, 128 })
+                {
+                    const auto name = std::string ("runEngine/") + output.name + (pitch ? "_pitch_on" : "_pitch_off");
+                    const auto seconds = blockSize == 512 ? 2.0 : 1.0;
+                    benchmark::RegisterBenchmark (name.c_str(), [set = output.set, pitch] (benchmark::State& state) { runEngine (state, set, pitch); })
+                        ->Args ({ points, blockSize })
+                        ->ArgNames ({ "points", "block" })
+                        ->Iterations ((benchmark::IterationCount) (seconds * sampleRate / blockSize))
+                        ->Unit (benchmark::kMicrosecond);
+                }
+
+    benchmark::RegisterBenchmark ("plainJuceChain", plainJuceChain)->Arg (64)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("fullList", fullList)->Iterations (1)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("pitchShifterMemory", pitchShifterMemory)->Iterations (1);
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
