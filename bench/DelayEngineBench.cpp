@@ -21,9 +21,8 @@
 // filters) per point, as a reference.
 #include "source/dsp/DelayLineList.h"
 #include "source/dsp/PitchShifter.h"
-#include "source/plugin/MainParameter.h"
-#include "source/plugin/MainPluginProcessor.h"
-#include "source/plugin/PluginContext.h"
+
+#include "tests/support/StandInContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,11 +82,11 @@ struct Memory
     Memory operator- (const Memory& other) const { return { allocated - other.allocated, resident - other.resident }; }
 };
 
-/** One pitch shifter as a stereo point at 48 kHz configures it. */
+/** One pitch shifter as a stereo point at 48 kHz prepares it. */
 std::unique_ptr<PitchShifter> makeShifter()
 {
     auto shifter = std::make_unique<PitchShifter>();
-    shifter->configure (sampleRate, 2, (int) (0.1 * sampleRate), (int) (0.04 * sampleRate));
+    shifter->prepare ({ sampleRate, 512, 2 });
     return shifter;
 }
 
@@ -107,50 +106,7 @@ const Memory& getShifterMemory()
     return memory;
 }
 
-// The global parameters with the processor's kinds and defaults; callbacks are left out (the
-// benchmark applies changes itself).
-class BenchContext : public PluginContext
-{
-public:
-    BenchContext()
-    {
-        for (const auto& d : MainPluginProcessor::getParameterDefinitions())
-        {
-            auto* p = parameters.add (std::make_unique<MainParameter> (d.type, TypedParameter::getDefaultRange (d.type),
-                                                                       d.defaultValue, d.inverted, 1, MainParameter::OnChange {}));
-            pointers.add (p);
-        }
-    }
-
-    DelayLineList& getDelayLineList() override { return list; }
-    const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override { return pointers; }
-    SettingsValues& getSettingsValues() override { std::abort(); }
-    juce::ApplicationCommandManager& getCommandManager() override { std::abort(); }
-    LevelMeter& getLevelMeter() override { std::abort(); }
-    StartupOptions& getStartupOptions() override { std::abort(); }
-    PluginChannelConfiguration& getPluginChannelConfiguration() override { std::abort(); }
-
-    MainParameter& parameter (flat::ParameterType type)
-    {
-        for (auto* p : parameters)
-            if (p->getType() == type)
-                return *p;
-        std::abort();
-    }
-
-    void setGlobal (flat::ParameterType type, float realValue)
-    {
-        auto& p = parameter (type);
-        p.setValue (p.convertTo0to1 (realValue));
-        list.notifyUpdatedMainParameter (p);
-    }
-
-    DelayLineList list { *this };
-
-private:
-    juce::OwnedArray<MainParameter> parameters;
-    juce::Array<juce::AudioProcessorParameter*> pointers;
-};
+using quivet::test::StandInContext;
 
 void runEngine (benchmark::State& state, const Set& out, bool pitch)
 {
@@ -160,7 +116,7 @@ void runEngine (benchmark::State& state, const Set& out, bool pitch)
     const Set in = Set::stereo();
     const auto& shifterMemory = getShifterMemory();
 
-    BenchContext context;
+    StandInContext context;
     auto& list = context.list;
 
     const auto before = Memory::now();
@@ -275,7 +231,7 @@ void fullList (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const Set in = Set::stereo();
-    BenchContext context;
+    StandInContext context;
     auto& list = context.list;
     list.prepare ({ sampleRate, 512, 2 }, { in, in });
 

@@ -63,7 +63,7 @@ void BM_PitchShifter (benchmark::State& state)
     const auto blockSize = static_cast<int> (state.range (1));
 
     PitchShifter shifter;
-    shifter.configure (sampleRate, numChannels, static_cast<int> (0.1 * sampleRate), static_cast<int> (0.04 * sampleRate));
+    shifter.prepare ({ sampleRate, 512, numChannels });
     shifter.setTransposeSemitones (semitones);
 
     const auto length = static_cast<int> (sampleRate);
@@ -75,7 +75,8 @@ void BM_PitchShifter (benchmark::State& state)
     auto next = [&]
     {
         const float* in[] = { left.data() + position, right.data() + position };
-        shifter.process (in, out, blockSize);
+        juce::dsp::AudioBlock<float> output (out, numChannels, static_cast<size_t> (blockSize));
+        shifter.process (juce::dsp::ProcessContextNonReplacing<float> (juce::dsp::AudioBlock<const float> (in, numChannels, static_cast<size_t> (blockSize)), output));
         position = (position + blockSize) % (length - blockSize);
     };
 
@@ -103,7 +104,7 @@ void BM_PitchShifterConfigure (benchmark::State& state)
     for (auto _ : state)
     {
         PitchShifter shifter;
-        shifter.configure (sampleRate, numChannels, static_cast<int> (0.1 * sampleRate), static_cast<int> (0.04 * sampleRate));
+        shifter.prepare ({ sampleRate, 512, numChannels });
         benchmark::DoNotOptimize (shifter.getLatencySamples());
     }
 }

@@ -11,7 +11,8 @@ void runPanner (benchmark::State& state, const Set& in, const Set& out)
 {
     constexpr int blockSize = 512;
     zorv::SurroundPanner panner;
-    panner.prepare (blockSize, { in, out }, 48000.0);
+    panner.setLayout ({ in, out });
+    panner.prepare ({ 48000.0, blockSize, (juce::uint32) out.size() });
 
     juce::AudioBuffer<float> input (in.size(), blockSize), output (out.size(), blockSize);
     for (int c = 0; c < input.getNumChannels(); ++c)
@@ -29,7 +30,7 @@ void runPanner (benchmark::State& state, const Set& in, const Set& out)
         panner.setTopBottom (pan * 0.5f);
         panner.setCentre (0.3f);
         panner.setLfeGain (0.5f);
-        panner.process (inBlock, outBlock);
+        panner.process (juce::dsp::ProcessContextNonReplacing<float> (inBlock, outBlock));
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
     state.SetItemsProcessed (state.iterations() * blockSize);

@@ -18,49 +18,30 @@ namespace ch
 constexpr int left = 0, right = 1, centre = 2, lfe = 3;
 }
 
-namespace five
-{
-constexpr int surroundLeft = 4, surroundRight = 5;
-constexpr size_t numChannels = 6;
-}
-
-namespace sevenTwo
-{
-constexpr int sideLeft = 4, sideRight = 5, rearLeft = 6, rearRight = 7, topSideLeft = 8, topSideRight = 9;
-constexpr size_t numChannels = 10;
-}
-
-namespace sevenFour
-{
-constexpr int sideLeft = 4, sideRight = 5, topFrontLeft = 6, topFrontRight = 7, topRearLeft = 8,
-              topRearRight = 9, rearLeft = 10, rearRight = 11;
-constexpr size_t numChannels = 12;
-}
-
-/** A few channels of a block, in any order, as a block of their own (no allocation). The
-    pointers live here, so the view must not outlive this object. */
-template <size_t N>
-class ChannelPick
-{
-public:
-    ChannelPick (const Block& block, const std::array<int, N>& indices)
-        : numSamples (block.getNumSamples())
-    {
-        for (size_t i = 0; i < N; ++i)
-            pointers[i] = block.getChannelPointer ((size_t) indices[i]);
-    }
-
-    Block block() const noexcept { return Block (pointers.data(), N, numSamples); }
-
-private:
-    std::array<float*, N> pointers {};
-    size_t numSamples;
-};
-
-ConstBlock channelOf (const Block& block, int index)
+ConstBlock channelOf (const Block& block, int index) noexcept
 {
     return ConstBlock (block.getSingleChannelBlock ((size_t) index));
 }
+
+/** Up to three channels of a block, in any order, as a block of their own (no allocation). The
+    pointers live here, so the view must not outlive this object. */
+class ChannelPick
+{
+public:
+    ChannelPick (const Block& block, const int* indices, size_t count) noexcept
+        : numChannels (std::min (count, pointers.size())), numSamples (block.getNumSamples())
+    {
+        for (size_t i = 0; i < numChannels; ++i)
+            pointers[i] = block.getChannelPointer ((size_t) indices[i]);
+    }
+
+    Block block() noexcept { return Block (pointers.data(), numChannels, numSamples); }
+
+private:
+    std::array<float*, 3> pointers {};
+    size_t numChannels;
+    size_t numSamples;
+};
 
 void copyChannel (float* destination, const float* source, size_t numSamples) noexcept
 {
@@ -88,12 +69,12 @@ float limitControl (float value, float minimum, float maximum) noexcept
 
 float limitPan (float value) noexcept { return limitControl (value, -1.0f, 1.0f); }
 
-juce::dsp::ProcessSpec makeSpec (int maximumBlockSize, double sampleRate, int numChannels)
+juce::dsp::ProcessSpec makeSpec (const juce::dsp::ProcessSpec& processSpec, int numChannels)
 {
-    return { sampleRate, (juce::uint32) std::max (1, maximumBlockSize), (juce::uint32) numChannels };
+    return { processSpec.sampleRate, std::max (1u, processSpec.maximumBlockSize), (juce::uint32) numChannels };
 }
 
-void runStage (juce::dsp::Panner<float>& stage, const ConstBlock& input, const Block& output)
+void runStage (juce::dsp::Panner<float>& stage, const ConstBlock& input, const Block& output) noexcept
 {
     auto out = output;
     stage.process (juce::dsp::ProcessContextNonReplacing<float> (input, out));
@@ -101,12 +82,12 @@ void runStage (juce::dsp::Panner<float>& stage, const ConstBlock& input, const B
 } // namespace
 
 //==============================================================================
-void SurroundPanner::Group::prepare (int maximumBlockSize, double sampleRate)
+void SurroundPanner::Group::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    stage.prepare (makeSpec (maximumBlockSize, sampleRate, 2));
+    stage.prepare (makeSpec (processSpec, 2));
 }
 
-void SurroundPanner::Group::reset()
+void SurroundPanner::Group::reset() noexcept
 {
     // The stage's reset snaps to its last target, so the target goes to 0 first.
     value = 0.0f;
@@ -114,7 +95,7 @@ void SurroundPanner::Group::reset()
     stage.reset();
 }
 
-void SurroundPanner::Group::process (const ConstBlock& input, const Block& output)
+void SurroundPanner::Group::process (const ConstBlock& input, const Block& output) noexcept
 {
     stage.setPan (value);
 
@@ -147,7 +128,7 @@ void SurroundPanner::Group::process (const ConstBlock& input, const Block& outpu
     }
 }
 
-void SurroundPanner::Group::processThreeSpeakers (const ConstBlock& input, const Block& output)
+void SurroundPanner::Group::processThreeSpeakers (const ConstBlock& input, const Block& output) noexcept
 {
     const auto numSamples = output.getNumSamples();
     auto* a = output.getChannelPointer (0);
@@ -186,35 +167,35 @@ SurroundPanner::CentreMixer::CentreMixer()
     rightStage.setPan (1.0f);
 }
 
-void SurroundPanner::CentreMixer::prepare (int maximumBlockSize, double sampleRate)
+void SurroundPanner::CentreMixer::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    const auto spec = makeSpec (maximumBlockSize, sampleRate, 2);
-    leftStage.prepare (spec);
-    rightStage.prepare (spec);
-    scratch.setSize (2, (int) spec.maximumBlockSize);
+    const auto stageSpec = makeSpec (processSpec, 2);
+    leftStage.prepare (stageSpec);
+    rightStage.prepare (stageSpec);
+    scratch.setSize (2, (int) stageSpec.maximumBlockSize);
     scratch.clear();
 }
 
-void SurroundPanner::CentreMixer::setCentre (float centre)
+void SurroundPanner::CentreMixer::setCentre (float centre) noexcept
 {
     leftStage.setPan (-1.0f + 2.0f * centre);
     rightStage.setPan (1.0f - 2.0f * centre);
 }
 
-void SurroundPanner::CentreMixer::setRule (juce::dsp::PannerRule rule)
+void SurroundPanner::CentreMixer::setRule (juce::dsp::PannerRule rule) noexcept
 {
     leftStage.setRule (rule);
     rightStage.setRule (rule);
 }
 
-void SurroundPanner::CentreMixer::reset()
+void SurroundPanner::CentreMixer::reset() noexcept
 {
     leftStage.reset();
     rightStage.reset();
     scratch.clear();
 }
 
-void SurroundPanner::CentreMixer::process (float* left, float* right, float* centre, size_t numSamples)
+void SurroundPanner::CentreMixer::process (float* left, float* right, float* centre, size_t numSamples) noexcept
 {
     const auto chunk = (size_t) scratch.getNumSamples();
     jassert (chunk > 0); // prepared
@@ -239,13 +220,13 @@ void SurroundPanner::CentreMixer::process (float* left, float* right, float* cen
 }
 
 //==============================================================================
-void SurroundPanner::LfeFeed::prepare (int maximumBlockSize, double sampleRate)
+void SurroundPanner::LfeFeed::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
     gain.setRampDurationSeconds (0.0);
-    gain.prepare (makeSpec (maximumBlockSize, sampleRate, 1));
+    gain.prepare (makeSpec (processSpec, 1));
 }
 
-void SurroundPanner::LfeFeed::process (const ConstBlock& input, float* lfe, size_t numSamples)
+void SurroundPanner::LfeFeed::process (const ConstBlock& input, float* lfe, size_t numSamples) noexcept
 {
     auto out = Block (&lfe, 1, numSamples);
 
@@ -265,20 +246,27 @@ void SurroundPanner::LfeFeed::process (const ConstBlock& input, float* lfe, size
 }
 
 //==============================================================================
-bool SurroundPanner::prepare (int maximumBlockSize, const ChannelConfiguration& configuration, double sampleRate)
+bool SurroundPanner::setLayout (const ChannelConfiguration& configuration)
 {
     impl = createPannerImpl (configuration);
-    if (impl != nullptr)
-        impl->prepare (maximumBlockSize, sampleRate);
     return impl != nullptr;
 }
 
-void SurroundPanner::process (const Block& input, Block& output)
+void SurroundPanner::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
+    if (impl != nullptr)
+        impl->prepare (processSpec);
+}
+
+void SurroundPanner::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
+{
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
+
     if (enabled)
     {
         if (impl != nullptr)
-            impl->process (input, output);
+            impl->process (context);
         else
             output.clear();
         return;
@@ -295,43 +283,43 @@ void SurroundPanner::process (const Block& input, Block& output)
         copyChannel (output.getChannelPointer (1), input.getChannelPointer (0), numSamples);
 }
 
-void SurroundPanner::setPan (float pan)
+void SurroundPanner::setPan (float pan) noexcept
 {
     if (impl != nullptr)
         impl->setPan (limitPan (pan));
 }
 
-void SurroundPanner::setFrontRear (float frontRear)
+void SurroundPanner::setFrontRear (float frontRear) noexcept
 {
     if (impl != nullptr)
         impl->setFrontRear (limitPan (frontRear));
 }
 
-void SurroundPanner::setTopBottom (float topBottom)
+void SurroundPanner::setTopBottom (float topBottom) noexcept
 {
     if (impl != nullptr)
         impl->setTopBottom (limitPan (topBottom));
 }
 
-void SurroundPanner::setCentre (float centre)
+void SurroundPanner::setCentre (float centre) noexcept
 {
     if (impl != nullptr)
         impl->setCentre (limitControl (centre, 0.0f, 1.0f));
 }
 
-void SurroundPanner::setLfeGain (float gainLinear)
+void SurroundPanner::setLfeGain (float gainLinear) noexcept
 {
     if (impl != nullptr)
         impl->setLfeGain (limitControl (gainLinear, 0.0f, std::numeric_limits<float>::max()));
 }
 
-void SurroundPanner::setRule (juce::dsp::PannerRule rule)
+void SurroundPanner::setRule (juce::dsp::PannerRule rule) noexcept
 {
     if (impl != nullptr)
         impl->setRule (rule);
 }
 
-void SurroundPanner::reset()
+void SurroundPanner::reset() noexcept
 {
     if (impl != nullptr)
         impl->reset();
@@ -369,28 +357,31 @@ std::unique_ptr<SurroundPanner::PannerImpl> SurroundPanner::createPannerImpl (co
 }
 
 //==============================================================================
-void MonoStereoPanner::prepare (int maximumBlockSize, double sampleRate)
+void MonoStereoPanner::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    pan.prepare (maximumBlockSize, sampleRate);
+    pan.prepare (processSpec);
 }
 
-void MonoStereoPanner::process (const Block& input, Block& output)
+void MonoStereoPanner::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
 {
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     const auto numOutputs = std::min<size_t> (output.getNumChannels(), 2);
     if (numOutputs == 0)
         return;
-    pan.process (ConstBlock (input.getSubBlock (0, numSamples)),
-                 output.getSubBlock (0, numSamples).getSubsetChannelBlock (0, numOutputs));
+    pan.process (input.getSubBlock (0, numSamples), output.getSubBlock (0, numSamples).getSubsetChannelBlock (0, numOutputs));
 }
 
-void MonoStereoPanner::setPan (float value) { pan.setValue (value); }
-void MonoStereoPanner::setRule (juce::dsp::PannerRule rule) { pan.setRule (rule); }
-void MonoStereoPanner::reset() { pan.reset(); }
+void MonoStereoPanner::setPan (float value) noexcept { pan.setValue (value); }
+void MonoStereoPanner::setRule (juce::dsp::PannerRule rule) noexcept { pan.setRule (rule); }
+void MonoStereoPanner::reset() noexcept { pan.reset(); }
 
 //==============================================================================
-void SurroundPassthrough::process (const Block& input, Block& output)
+void SurroundPassthrough::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
 {
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
     const auto numChannels = std::min (input.getNumChannels(), output.getNumChannels());
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     for (size_t c = 0; c < numChannels; ++c)
@@ -398,159 +389,132 @@ void SurroundPassthrough::process (const Block& input, Block& output)
 }
 
 //==============================================================================
-SurroundPannerBase::SurroundPannerBase (std::vector<SurroundPanner::Group*> ownGroups, size_t numOutputChannelsToUse)
-    : numOutputChannels (numOutputChannelsToUse)
+const SurroundRouting& SurroundRouting::fivePointOne()
 {
-    allGroups.push_back (&front);
-    allGroups.insert (allGroups.end(), ownGroups.begin(), ownGroups.end());
+    constexpr int surroundLeft = 4, surroundRight = 5;
+    static const SurroundRouting routing {
+        6,
+        {
+            { Control::frontRear, ch::left, { surroundLeft, ch::left, 0 }, 2 },
+            { Control::frontRear, ch::right, { surroundRight, ch::right, 0 }, 2 },
+        },
+        {},
+    };
+    return routing;
 }
 
-void SurroundPannerBase::prepare (int maximumBlockSize, double sampleRate)
+const SurroundRouting& SurroundRouting::sevenPointOnePointTwo()
 {
-    for (auto* group : allGroups)
-        group->prepare (maximumBlockSize, sampleRate);
-    centreMixer.prepare (maximumBlockSize, sampleRate);
-    lfe.prepare (maximumBlockSize, sampleRate);
+    constexpr int sideLeft = 4, sideRight = 5, rearLeft = 6, rearRight = 7, topSideLeft = 8, topSideRight = 9;
+    // The top parts wait in the LFE and C channels, which are written last.
+    static const SurroundRouting routing {
+        10,
+        {
+            { Control::topBottom, ch::right, { ch::right, ch::lfe, 0 }, 2 },
+            { Control::topBottom, ch::left, { ch::left, ch::centre, 0 }, 2 },
+            { Control::frontRear, ch::left, { rearLeft, ch::left, sideLeft }, 3 },
+            { Control::frontRear, ch::right, { rearRight, ch::right, sideRight }, 3 },
+        },
+        {
+            { ch::centre, topSideLeft },
+            { ch::lfe, topSideRight },
+        },
+    };
+    return routing;
 }
 
-void SurroundPannerBase::setPan (float pan) { front.setValue (pan); }
-void SurroundPannerBase::setCentre (float centre) { centreMixer.setCentre (centre); }
-void SurroundPannerBase::setLfeGain (float gainLinear) { lfe.setGain (gainLinear); }
-
-void SurroundPannerBase::setRule (juce::dsp::PannerRule rule)
+const SurroundRouting& SurroundRouting::sevenPointOnePointFour()
 {
-    for (auto* group : allGroups)
-        group->setRule (rule);
+    constexpr int sideLeft = 4, sideRight = 5, topFrontLeft = 6, topFrontRight = 7, topRearLeft = 8, topRearRight = 9,
+                  rearLeft = 10, rearRight = 11;
+    // The top parts wait in the LFE and C channels, which are written last.
+    static const SurroundRouting routing {
+        12,
+        {
+            { Control::topBottom, ch::right, { ch::right, ch::lfe, 0 }, 2 },
+            { Control::topBottom, ch::left, { ch::left, ch::centre, 0 }, 2 },
+            { Control::frontRear, ch::left, { rearLeft, ch::left, sideLeft }, 3 },
+            { Control::frontRear, ch::right, { rearRight, ch::right, sideRight }, 3 },
+            { Control::frontRear, ch::centre, { topRearLeft, topFrontLeft, 0 }, 2 },
+            { Control::frontRear, ch::lfe, { topRearRight, topFrontRight, 0 }, 2 },
+        },
+        {},
+    };
+    return routing;
 }
 
-void SurroundPannerBase::reset()
+//==============================================================================
+RoutedSurroundPanner::RoutedSurroundPanner (const SurroundRouting& routingToUse)
+    : routing (routingToUse),
+      groups (routingToUse.routes.size())
 {
-    for (auto* group : allGroups)
-        group->reset();
+}
+
+void RoutedSurroundPanner::prepare (const juce::dsp::ProcessSpec& processSpec)
+{
+    front.prepare (processSpec);
+    for (auto& group : groups)
+        group.prepare (processSpec);
+    centreMixer.prepare (processSpec);
+    lfe.prepare (processSpec);
+}
+
+void RoutedSurroundPanner::setPan (float pan) noexcept { front.setValue (pan); }
+void RoutedSurroundPanner::setFrontRear (float frontRear) noexcept { setValues (SurroundRouting::Control::frontRear, frontRear); }
+void RoutedSurroundPanner::setTopBottom (float topBottom) noexcept { setValues (SurroundRouting::Control::topBottom, topBottom); }
+void RoutedSurroundPanner::setCentre (float centre) noexcept { centreMixer.setCentre (centre); }
+void RoutedSurroundPanner::setLfeGain (float gainLinear) noexcept { lfe.setGain (gainLinear); }
+
+void RoutedSurroundPanner::setValues (SurroundRouting::Control control, float value) noexcept
+{
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (routing.routes[i].control == control)
+            groups[i].setValue (value);
+}
+
+void RoutedSurroundPanner::setRule (juce::dsp::PannerRule rule) noexcept
+{
+    front.setRule (rule);
+    for (auto& group : groups)
+        group.setRule (rule);
+}
+
+void RoutedSurroundPanner::reset() noexcept
+{
+    front.reset();
+    for (auto& group : groups)
+        group.reset();
     centreMixer.reset();
     lfe.reset();
 }
 
-bool SurroundPannerBase::fitBlocks (const Block& input, Block& output, ConstBlock& inputOut, Block& outputOut) const
+void RoutedSurroundPanner::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
 {
-    const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
-    if (output.getNumChannels() < numOutputChannels)
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
+    if (output.getNumChannels() < routing.numOutputChannels)
     {
         jassertfalse; // prepared for another layout
         output.clear();
-        return false;
+        return;
     }
 
-    inputOut = ConstBlock (input.getSubBlock (0, numSamples));
-    outputOut = output.getSubBlock (0, numSamples);
-    return true;
-}
+    const auto n = std::min (input.getNumSamples(), output.getNumSamples());
+    const auto in = input.getSubBlock (0, n);
+    const auto out = output.getSubBlock (0, n);
 
-//==============================================================================
-MonoStereoTo_5_1_Panner::MonoStereoTo_5_1_Panner()
-    : SurroundPannerBase ({ &leftFrontRear, &rightFrontRear }, five::numChannels)
-{
-}
+    constexpr int frontPair[] { ch::left, ch::right };
+    front.process (in, ChannelPick (out, frontPair, 2).block());
 
-void MonoStereoTo_5_1_Panner::setFrontRear (float frontRear)
-{
-    leftFrontRear.setValue (frontRear);
-    rightFrontRear.setValue (frontRear);
-}
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        const auto& route = routing.routes[i];
+        groups[i].process (channelOf (out, route.input), ChannelPick (out, route.outputs.data(), (size_t) route.numOutputs).block());
+    }
 
-void MonoStereoTo_5_1_Panner::process (const Block& input, Block& output)
-{
-    ConstBlock in;
-    Block out;
-    if (! fitBlocks (input, output, in, out))
-        return;
+    for (const auto& copy : routing.copies)
+        copyChannel (out.getChannelPointer ((size_t) copy.to), out.getChannelPointer ((size_t) copy.from), n);
 
-    const auto n = out.getNumSamples();
-    front.process (in, ChannelPick<2> (out, { ch::left, ch::right }).block());
-    leftFrontRear.process (channelOf (out, ch::left), ChannelPick<2> (out, { five::surroundLeft, ch::left }).block());
-    rightFrontRear.process (channelOf (out, ch::right), ChannelPick<2> (out, { five::surroundRight, ch::right }).block());
-    centreMixer.process (out.getChannelPointer (ch::left), out.getChannelPointer (ch::right), out.getChannelPointer (ch::centre), n);
-    lfe.process (in, out.getChannelPointer (ch::lfe), n);
-}
-
-//==============================================================================
-MonoStereoTo_7_1_2_Panner::MonoStereoTo_7_1_2_Panner()
-    : SurroundPannerBase ({ &rightTopBottom, &leftTopBottom, &leftSideRear, &rightSideRear }, sevenTwo::numChannels)
-{
-}
-
-void MonoStereoTo_7_1_2_Panner::setFrontRear (float frontRear)
-{
-    leftSideRear.setValue (frontRear);
-    rightSideRear.setValue (frontRear);
-}
-
-void MonoStereoTo_7_1_2_Panner::setTopBottom (float topBottom)
-{
-    rightTopBottom.setValue (topBottom);
-    leftTopBottom.setValue (topBottom);
-}
-
-void MonoStereoTo_7_1_2_Panner::process (const Block& input, Block& output)
-{
-    ConstBlock in;
-    Block out;
-    if (! fitBlocks (input, output, in, out))
-        return;
-
-    using namespace sevenTwo;
-    const auto n = out.getNumSamples();
-    front.process (in, ChannelPick<2> (out, { ch::left, ch::right }).block());
-    // The top parts wait in the LFE and C channels, which are written last.
-    rightTopBottom.process (channelOf (out, ch::right), ChannelPick<2> (out, { ch::right, ch::lfe }).block());
-    leftTopBottom.process (channelOf (out, ch::left), ChannelPick<2> (out, { ch::left, ch::centre }).block());
-    leftSideRear.process (channelOf (out, ch::left), ChannelPick<3> (out, { rearLeft, ch::left, sideLeft }).block());
-    rightSideRear.process (channelOf (out, ch::right), ChannelPick<3> (out, { rearRight, ch::right, sideRight }).block());
-    copyChannel (out.getChannelPointer (topSideLeft), out.getChannelPointer (ch::centre), n);
-    copyChannel (out.getChannelPointer (topSideRight), out.getChannelPointer (ch::lfe), n);
-    centreMixer.process (out.getChannelPointer (ch::left), out.getChannelPointer (ch::right), out.getChannelPointer (ch::centre), n);
-    lfe.process (in, out.getChannelPointer (ch::lfe), n);
-}
-
-//==============================================================================
-MonoStereoTo_7_1_4_Panner::MonoStereoTo_7_1_4_Panner()
-    : SurroundPannerBase ({ &rightTopBottom, &leftTopBottom, &leftSideRear, &rightSideRear,
-                            &topLeftFrontRear, &topRightFrontRear },
-                          sevenFour::numChannels)
-{
-}
-
-void MonoStereoTo_7_1_4_Panner::setFrontRear (float frontRear)
-{
-    leftSideRear.setValue (frontRear);
-    rightSideRear.setValue (frontRear);
-    topLeftFrontRear.setValue (frontRear);
-    topRightFrontRear.setValue (frontRear);
-}
-
-void MonoStereoTo_7_1_4_Panner::setTopBottom (float topBottom)
-{
-    rightTopBottom.setValue (topBottom);
-    leftTopBottom.setValue (topBottom);
-}
-
-void MonoStereoTo_7_1_4_Panner::process (const Block& input, Block& output)
-{
-    ConstBlock in;
-    Block out;
-    if (! fitBlocks (input, output, in, out))
-        return;
-
-    using namespace sevenFour;
-    const auto n = out.getNumSamples();
-    front.process (in, ChannelPick<2> (out, { ch::left, ch::right }).block());
-    // The top parts wait in the LFE and C channels, which are written last.
-    rightTopBottom.process (channelOf (out, ch::right), ChannelPick<2> (out, { ch::right, ch::lfe }).block());
-    leftTopBottom.process (channelOf (out, ch::left), ChannelPick<2> (out, { ch::left, ch::centre }).block());
-    leftSideRear.process (channelOf (out, ch::left), ChannelPick<3> (out, { rearLeft, ch::left, sideLeft }).block());
-    rightSideRear.process (channelOf (out, ch::right), ChannelPick<3> (out, { rearRight, ch::right, sideRight }).block());
-    topLeftFrontRear.process (channelOf (out, ch::centre), ChannelPick<2> (out, { topRearLeft, topFrontLeft }).block());
-    topRightFrontRear.process (channelOf (out, ch::lfe), ChannelPick<2> (out, { topRearRight, topFrontRight }).block());
     centreMixer.process (out.getChannelPointer (ch::left), out.getChannelPointer (ch::right), out.getChannelPointer (ch::centre), n);
     lfe.process (in, out.getChannelPointer (ch::lfe), n);
 }

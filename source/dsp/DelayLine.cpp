@@ -99,8 +99,7 @@ DelayLine::GlobalValues DelayLine::readGlobalValues (const GlobalParameters& par
 
 int DelayLine::getPitchLatencySamples (double rate) noexcept
 {
-    // From the rate in single precision, as the shifter is configured.
-    return static_cast<int> (0.1 * static_cast<double> (static_cast<float> (rate)));
+    return PitchShifter::getLatencySamplesAt (rate);
 }
 
 DelayLine::DelayLine (const juce::Array<juce::AudioProcessorParameter*>& parameters)
@@ -137,36 +136,15 @@ void DelayLine::prepare (double newSampleRate, int newMaximumBlockSize, const zo
     }
 
     sampleRate.store (newSampleRate);
-    maximumBlockSize = newMaximumBlockSize;
-    numInputChannels = in.size();
-    numOutputChannels = out.size();
     preparedConfiguration = configuration;
 
-    const auto maximumDelaySamples = (int) std::lround (newSampleRate * maximumDelayMs / 1000.0);
+    voice.setLayout (configuration);
+    voice.prepare ({ newSampleRate, (juce::uint32) newMaximumBlockSize, (juce::uint32) out.size() });
+    latencySamples.store (voice.getPitchLatencySamples());
 
-    if (chainBuffer.getNumChannels() != numInputChannels || chainBuffer.getNumSamples() != maximumBlockSize)
-        chainBuffer.setSize (numInputChannels, maximumBlockSize);
-    chainBuffer.clear();
-
-    delayStage.prepare (numInputChannels, maximumBlockSize, maximumDelaySamples);
-    filterStage.prepare (newSampleRate, numInputChannels);
-
-    pitchBuffer.setSize (numInputChannels, maximumBlockSize);
-    pitchBuffer.clear();
-
-    // 0.1 s of latency (4800 samples at 48 kHz), a new pitch every 0.04 s; from the rate in
-    // single precision.
-    const auto rate = static_cast<double> (static_cast<float> (newSampleRate));
-    pitchShifter.configure (newSampleRate, numInputChannels, getPitchLatencySamples (newSampleRate), static_cast<int> (0.04 * rate));
-    latencySamples.store (pitchShifter.getLatencySamples());
-
-    outputBuffer.setSize (numOutputChannels, maximumBlockSize);
-    outputBuffer.clear();
-
-    if (! panner.prepare (maximumBlockSize, configuration, newSampleRate))
+    if (! voice.canPan())
         SPDLOG_ERROR ("Failed to prepare surround panner for {} => {}", in.getDescription(), out.getDescription());
 
-    meter.prepareToPlay (numOutputChannels);
     prepared = true;
 }
 
@@ -192,96 +170,23 @@ double DelayLine::getDelayMilliseconds (const juce::AudioPlayHead::TimeSignature
     return std::clamp (ms, 0.0, maximumDelayMs);
 }
 
-void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
-                         const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm)
-{
-    GlobalParameters parameters {};
-    for (size_t i = 0; i < numBindings; ++i)
-        parameters[i] = bindings[i].main;
-    process (input, timeSignature, bpm, readGlobalValues (parameters));
-}
-
-void DelayLine::process (const juce::dsp::AudioBlock<float>& input, const juce::AudioPlayHead::TimeSignature& timeSignature,
-                         double bpm, const GlobalValues& globals)
+bool DelayLine::process (const InputHistory& input, const juce::dsp::AudioBlock<float>& output,
+                         const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm, const GlobalValues& globals) noexcept
 {
     if (! prepared)
-        return;
-
-    const auto numSamples = std::min (input.getNumSamples(), (size_t) maximumBlockSize);
-    if (numSamples == 0)
-        return;
-
-    const auto rate = sampleRate.load();
+        return false;
 
     // Delay time: 10 s at most, whatever the position and the tempo.
     const auto delayMs = getDelayMilliseconds (timeSignature, positionBars.load(), bpm);
-    delayStage.setDelay (static_cast<float> (rate * delayMs / 1000.0));
+    const auto delaySamples = static_cast<float> (sampleRate.load() * delayMs / 1000.0);
 
-    // Control values, taken once for the block.
-    const auto& values = takeControlValues (globals);
-    const auto gainOn = values.volumeEnabled;
-    const auto filtersOn = values.filtersEnabled;
-    const auto gainLinear = juce::Decibels::decibelsToGain (values.volumeDb, silenceDb);
-    filterStage.setCutoffFrequencies (values.hiPassHz, values.lowPassHz);
-
-    panner.setEnabled (values.panEnabled);
-    panner.setPan (values.pan / 100.0f);
-    panner.setTopBottom (values.topBottom / 100.0f);
-    panner.setFrontRear (values.frontRear / 100.0f);
-    panner.setCentre (values.centre / 100.0f);
-    panner.setLfeGain (values.lfeDb <= silenceDb ? 0.0f : std::pow (10.0f, values.lfeDb / 20.0f));
-    const auto pitchOn = values.pitchEnabled;
-    pitchShifter.setTransposeFactor (std::pow (2.0f, values.pitchSemitones / 12.0f));
-
-    // The chain: delay into the chain buffer, then gain and filters in place. Input channels
-    // the block lacks are silent.
-    auto chainBlock = juce::dsp::AudioBlock<float> (chainBuffer).getSubBlock (0, numSamples);
-    const auto available = std::min (input.getNumChannels(), (size_t) numInputChannels);
-    const auto inputBlock = input.getSubsetChannelBlock (0, available).getSubBlock (0, numSamples);
-    delayStage.process (juce::dsp::AudioBlock<const float> (inputBlock), chainBlock);
-    for (auto c = available; c < (size_t) numInputChannels; ++c)
-        juce::FloatVectorOperations::clear (chainBlock.getChannelPointer (c), (int) numSamples);
-
-    if (gainOn)
-        for (size_t c = 0; c < chainBlock.getNumChannels(); ++c)
-            juce::FloatVectorOperations::multiply (chainBlock.getChannelPointer (c), gainLinear, (int) numSamples);
-
-    if (filtersOn)
-        filterStage.process (chainBlock);
-
-    // The pitch shifter runs only while pitch is enabled.
-    auto pitchBlock = juce::dsp::AudioBlock<float> (pitchBuffer).getSubBlock (0, numSamples);
-    if (pitchOn)
-    {
-        pitchBlock.clear();
-        pitchShifter.process (chainBuffer.getArrayOfReadPointers(), pitchBuffer.getArrayOfWritePointers(), (int) numSamples);
-    }
-
-    // Panner into the output buffer.
-    auto outputBlock = juce::dsp::AudioBlock<float> (outputBuffer).getSubBlock (0, numSamples);
-    panner.process (pitchOn ? pitchBlock : chainBlock, outputBlock);
-
-    // Meter the block just rendered.
-    meter.process (outputBuffer.getArrayOfReadPointers(), numOutputChannels, (int) numSamples);
+    voice.process (input, output, delaySamples, takeControlValues (globals));
+    return true;
 }
 
-void DelayLine::addOutputTo (juce::dsp::AudioBlock<float>& bus) const noexcept
+void DelayLine::reset() noexcept
 {
-    const auto channels = std::min (bus.getNumChannels(), (size_t) outputBuffer.getNumChannels());
-    const auto numSamples = (int) std::min (bus.getNumSamples(), (size_t) outputBuffer.getNumSamples());
-
-    for (size_t c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::add (bus.getChannelPointer (c), outputBuffer.getReadPointer ((int) c), numSamples);
-}
-
-void DelayLine::reset()
-{
-    delayStage.reset();
-    filterStage.reset();
-    chainBuffer.clear();
-    outputBuffer.clear();
-    panner.reset();
-    pitchShifter.reset();
+    voice.reset();
 }
 
 int DelayLine::getLatencySamples() const noexcept
@@ -304,7 +209,7 @@ void DelayLine::setPosition (double bars)
 
 tovk::Subscription DelayLine::subscribeToLevelMeter (LevelMeter::Subscriber& subscriber)
 {
-    return meter.subscribe (&subscriber);
+    return voice.getMeter().subscribe (&subscriber);
 }
 
 //==============================================================================================

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "HighLowPassFilter.h"
-#include "LinearDelay.h"
-#include "PitchShifter.h"
+#include "DelayLineVoice.h"
+#include "InputHistory.h"
 
 #include "common/juce/ChannelConfiguration.h"
 #include "common/juce/LevelMeter.h"
 #include "common/juce/Subscription.h"
-#include "common/juce/SurroundPanner.h"
 
 #include "PluginState_generated.h"
 
@@ -24,19 +22,20 @@
 
 class TypedParameter;
 
-/** One delay point: the input delayed by the point's position on the timeline (bars, turned
-    into time through the tempo and the time signature, at most 10 s), through its gain,
-    high-pass and low-pass filters and, when enabled, a pitch shift, then placed in the output
-    layout by a surround panner and metered.
+/** One delay point: where it sits on the timeline (bars, turned into a delay through the tempo
+    and the time signature, at most 10 s), its values, and its voice (DelayLineVoice), which
+    renders the point's delay of the instance's input through its gain, filters, pitch shift and
+    surround panner.
 
     Its control values are derived from the global parameters and the point's own offsets
     (`MainAndGridParameter`): each block takes the global parameters' values once, at its start,
     and works out the point's values from them and the offsets, so a host's change acts from the
-    block it arrives with, whatever the message thread is doing.
+    block it arrives with, whatever the message thread is doing. The values, their texts and the
+    saved form live here; the voice only ever sees the values one block takes.
 
-    Life: construct (message thread) -> prepare (allocates: 10 s of delay memory per input
-    channel and the buffers; never while the point is processed) -> process / addOutputTo /
-    reset (audio thread, under the owning list's lock; allocate nothing) -> destroy.
+    Life: construct (message thread) -> prepare (allocates the voice's buffers and pitch shifter;
+    never while the point is processed) -> process / reset (audio thread, under the owning
+    list's lock; allocate nothing) -> destroy.
 */
 class DelayLine
 {
@@ -72,15 +71,10 @@ public:
 
     /** The values one block renders with, in their own units. A kind without a global parameter
         keeps the value given here. */
-    struct ControlValues
-    {
-        float volumeDb = 0.0f, pan = 0.0f, topBottom = 0.0f, frontRear = 0.0f, centre = 0.0f, lfeDb = 0.0f;
-        float hiPassHz = 0.0f, lowPassHz = 20000.0f, pitchSemitones = 0.0f;
-        bool volumeEnabled = false, panEnabled = false, filtersEnabled = false, pitchEnabled = false;
-    };
+    using ControlValues = DelayLineVoice::ControlValues;
 
     static constexpr double maximumDelayMs = 10000.0;
-    static constexpr float silenceDb = -100.0f;
+    static constexpr float silenceDb = DelayLineVoice::silenceDb;
     static constexpr std::size_t numBindings = 13;
     static constexpr std::size_t pitchEnabledBinding = 12; ///< PitchEnabled's place in binding order
 
@@ -112,26 +106,21 @@ public:
     DelayLine& operator= (const DelayLine&) = delete;
 
     //==========================================================================================
-    /** Sizes everything for the configuration's input and output. Not real-time safe. A sample
+    /** Sizes the voice for the configuration's input and output. Not real-time safe. A sample
         rate or block size that is not usable is logged and leaves the point silent. */
     void prepare (double sampleRate, int maximumBlockSize, const zorv::ChannelConfiguration& configuration);
 
-    /** Renders one block from the first input-channel-count channels of input into the output
-        buffer, with the global parameters' values as the block takes them (globals) and the
-        point's position and offsets, each read once. Audio thread; allocates nothing. Blocks
-        longer than the prepared maximum render only their first maximum-block-size samples. */
-    void process (const juce::dsp::AudioBlock<float>& input, const juce::AudioPlayHead::TimeSignature& timeSignature,
-                  double bpm, const GlobalValues& globals);
+    /** Renders one block into output (the output layout's channels, at most the prepared block
+        size) from the last output.getNumSamples() samples the history took in, with the global
+        parameters' values as the block takes them (globals) and the point's position and
+        offsets, each read once. False, leaving output alone, when the point is not prepared.
+        Audio thread; allocates nothing. */
+    bool process (const InputHistory& input, const juce::dsp::AudioBlock<float>& output,
+                  const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm, const GlobalValues& globals) noexcept;
 
-    /** The same, reading the global parameters' values now. */
-    void process (const juce::dsp::AudioBlock<float>& input,
-                  const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm);
-
-    /** Adds the last rendered output to the bus's channels (as many as both have). Audio thread. */
-    void addOutputTo (juce::dsp::AudioBlock<float>& bus) const noexcept;
-
-    /** Forgets all audio history (delay memory, filters, panner, pitch shifter). Audio thread. */
-    void reset();
+    /** Forgets all audio history (the delay, filters, panner, pitch shifter): the point echoes
+        only what comes after. Audio thread; allocates nothing. */
+    void reset() noexcept;
 
     /** Samples: the pitch shifter's latency while the global pitch switch is on, else 0. Any
         thread. */
@@ -202,10 +191,6 @@ public:
     ControlValues getControlValues() const noexcept;
     const zorv::ChannelConfiguration& getPreparedConfiguration() const noexcept { return preparedConfiguration; }
     bool isPrepared() const noexcept { return prepared; }
-    /** The last rendered block (output channels x maximum block size). */
-    const juce::AudioBuffer<float>& getOutputBuffer() const noexcept { return outputBuffer; }
-    /** Bytes of delay memory held (input channels x (10 s + 1 sample) of floats). */
-    std::size_t getDelayMemoryBytes() const noexcept { return delayStage.getMemoryBytes(); }
     double getSampleRate() const noexcept { return sampleRate.load(); }
 
 private:
@@ -226,23 +211,8 @@ private:
     std::array<float, numBindings> blockSums {};
     bool blockValuesValid = false;
 
-    // The processing stages, in signal order. The gain has no ramp (a change applies at once),
-    // so it is a plain multiplication.
-    LinearDelay delayStage;
-    HighLowPassFilter filterStage;
-    PitchShifter pitchShifter;
-
+    DelayLineVoice voice;
     std::atomic<int> latencySamples { 0 }; // the pitch shifter's; written by prepare, read by any thread
-
-    zorv::SurroundPanner panner;
-    LevelMeter meter;
-
-    juce::AudioBuffer<float> chainBuffer;  // input channels x maximum block size
-    juce::AudioBuffer<float> pitchBuffer;  // input channels x maximum block size
-    juce::AudioBuffer<float> outputBuffer; // output channels x maximum block size
-    int maximumBlockSize = 0;
-    int numInputChannels = 0;
-    int numOutputChannels = 0;
     bool prepared = false;
     zorv::ChannelConfiguration preparedConfiguration;
 

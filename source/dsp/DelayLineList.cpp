@@ -54,7 +54,7 @@ std::uint64_t DelayLineList::prepareForCurrent (const std::vector<DelayLine*>& a
     const auto current = getPreparation();
     if (current.isPrepared() && preparedFor != current.generation)
         for (auto* line : added)
-            line->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
+            line->prepare (current.processSpec.sampleRate, (int) current.processSpec.maximumBlockSize, current.configuration);
     return current.generation;
 }
 
@@ -139,7 +139,7 @@ void DelayLineList::setInitialDelayLines (Points initial)
     const auto current = getPreparation();
     if (current.isPrepared())
         for (auto& line : initial)
-            line->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
+            line->prepare (current.processSpec.sampleRate, (int) current.processSpec.maximumBlockSize, current.configuration);
 
     const std::lock_guard lock (mutex);
     jassert (points.empty());
@@ -346,28 +346,33 @@ void DelayLineList::notifyUpdatedMainParameter (const MainParameter& parameter)
 }
 
 //==============================================================================================
-void DelayLineList::prepare (const juce::dsp::ProcessSpec& spec, const zorv::ChannelConfiguration& configuration)
+void DelayLineList::prepare (const juce::dsp::ProcessSpec& processSpec, const zorv::ChannelConfiguration& configuration)
 {
     LatencyCallback callback;
     int latency = 0;
     {
         const std::lock_guard lock (mutex);
-        preparation.spec = spec;
+        preparation.processSpec = processSpec;
         preparation.configuration = configuration;
         ++preparation.generation;
         globalParameters = DelayLine::findGlobalParameters (context.getParameters());
 
         if (preparation.isPrepared())
         {
+            // The longest delay the points ask for, and the input channels they read.
+            history.setMaximumDelaySamples ((int) std::lround (processSpec.sampleRate * DelayLine::maximumDelayMs / 1000.0));
+            history.prepare ({ processSpec.sampleRate, processSpec.maximumBlockSize, (juce::uint32) std::max (1, configuration.input.size()) });
+            pointOutput.setSize (std::max (1, configuration.output.size()), (int) processSpec.maximumBlockSize);
+
             for (auto& line : points)
-                line->prepare (spec.sampleRate, (int) spec.maximumBlockSize, configuration);
-            pitchLatencySamples.store (DelayLine::getPitchLatencySamples (spec.sampleRate));
+                line->prepare (processSpec.sampleRate, (int) processSpec.maximumBlockSize, configuration);
+            pitchLatencySamples.store (DelayLine::getPitchLatencySamples (processSpec.sampleRate));
         }
         else
         {
             pitchLatencySamples.store (0);
             SPDLOG_ERROR ("Cannot prepare the delay points for sample rate {}, block size {}, {} channels",
-                          spec.sampleRate, spec.maximumBlockSize, spec.numChannels);
+                          processSpec.sampleRate, processSpec.maximumBlockSize, processSpec.numChannels);
         }
 
         latency = getLatencySamples (DelayLine::readGlobalValues (globalParameters));
@@ -396,28 +401,32 @@ void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::Audi
         return;
     }
 
-    // The points' buffers hold one prepared block: a longer bus is rendered piece by piece,
-    // each piece read by every point before it is overwritten by their sum.
+    // The history and the points' buffers take one prepared block at a time: a longer bus is
+    // rendered piece by piece. Each piece goes into the history before it is overwritten by the
+    // points' sum, added in list order.
     const auto numSamples = bus.getNumSamples();
-    const auto pieceSize = (size_t) preparation.spec.maximumBlockSize;
+    const auto pieceSize = (size_t) preparation.processSpec.maximumBlockSize;
+    const auto numInputs = std::min (bus.getNumChannels(), (size_t) history.getNumChannels());
+    const auto numOutputs = std::min (bus.getNumChannels(), (size_t) pointOutput.getNumChannels());
 
     for (size_t start = 0; start < numSamples; start += pieceSize)
     {
         auto piece = bus.getSubBlock (start, std::min (pieceSize, numSamples - start));
-
-        for (auto& line : points)
-            line->process (piece, timeSignature, bpm, globals);
-
+        history.process (juce::dsp::AudioBlock<const float> (piece.getSubsetChannelBlock (0, numInputs)));
         piece.clear();
 
+        const auto output = juce::dsp::AudioBlock<float> (pointOutput).getSubBlock (0, piece.getNumSamples());
         for (auto& line : points)
-            line->addOutputTo (piece);
+            if (line->process (history, output, timeSignature, bpm, globals))
+                for (size_t c = 0; c < numOutputs; ++c)
+                    juce::FloatVectorOperations::add (piece.getChannelPointer (c), output.getChannelPointer (c), (int) piece.getNumSamples());
     }
 }
 
 void DelayLineList::reset()
 {
     const std::lock_guard lock (mutex);
+    history.reset();
     for (auto& line : points)
         line->reset();
 }
@@ -454,6 +463,12 @@ bool DelayLineList::isPrepared() const
 {
     const std::lock_guard lock (mutex);
     return preparation.isPrepared();
+}
+
+std::size_t DelayLineList::getHistoryMemoryBytes() const
+{
+    const std::lock_guard lock (mutex);
+    return history.getMemoryBytes();
 }
 
 //==============================================================================================

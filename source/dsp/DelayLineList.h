@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "InputHistory.h"
 
 #include "common/juce/ChannelConfiguration.h"
 #include "common/juce/LevelMeter.h"
@@ -30,6 +31,9 @@ class TypedParameter;
     their outputs, reports the engine's latency, converts the points to and from the saved state,
     and tells its subscribers about every change.
 
+    The points read their delays from one history of the input (InputHistory: the longest delay
+    plus a block, per input channel), which each block writes once before the points render it.
+
     Threads and the lock:
     - the audio thread runs `process` and `reset` under the list's recursive mutex, itself taken
       inside the processor's audio lock (never the other way round);
@@ -44,8 +48,7 @@ class TypedParameter;
       briefly; a point found stays alive for the rest of the message thread's turn, because
       points are destroyed on the message thread only (a swap made elsewhere hands the old
       points to the message thread, which tells the subscribers and then destroys them);
-    - a new point (10 s of delay memory per input channel, its pitch shifter) is prepared before
-      the mutex is taken, and removed points are destroyed after it is released, so the audio
+    - a new point (its voice's buffers and pitch shifter) is prepared before the mutex is taken, and removed points are destroyed after it is released, so the audio
       thread never waits for an allocation, a deallocation or a subscriber;
     - subscribers are called on the message thread, synchronously after a change made there,
       always outside the mutex; the latency callback on the thread of the change.
@@ -76,9 +79,10 @@ public:
     using Points = std::vector<std::unique_ptr<DelayLine>>;
 
     /** The most points an instance holds: the editor creates and duplicates no more, and a
-        restore keeps the first this many. A prepared point holds 10 s of delay memory per input
-        channel and its pitch shifter: 9.5 MB for stereo at 48 kHz, so 128 points hold about
-        1.2 GB (bench_DelayEngineBench, fullList). */
+        restore keeps the first this many. A prepared stereo point at 48 kHz holds about 5.6 MB,
+        nearly all of it its pitch shifter (bench_DelayEngineBench: fullList, pitchShifterMemory);
+        the input history, 3.8 MB for stereo at 48 kHz, is the list's, whatever the number of
+        points. */
     static constexpr int maximumPoints = 128;
 
     explicit DelayLineList (PluginContext& context);
@@ -149,9 +153,9 @@ public:
     //==========================================================================================
     // Processing.
 
-    /** Prepares every point for the sample rate and block size and the running configuration, then reports
-        the largest latency. Not real-time safe. */
-    void prepare (const juce::dsp::ProcessSpec& spec, const zorv::ChannelConfiguration& configuration);
+    /** Prepares the input history and every point for the sample rate and block size and the
+        running configuration, then reports the largest latency. Not real-time safe. */
+    void prepare (const juce::dsp::ProcessSpec& processSpec, const zorv::ChannelConfiguration& configuration);
 
     /** The bus holds the input on entry and the sum of the points' outputs on return (silence
         without points), rendered with the global parameters' values as the block took them
@@ -163,7 +167,8 @@ public:
     /** The same, reading the global parameters' values now. */
     void process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm);
 
-    /** Audio thread. */
+    /** Every point forgets its audio: what the input brought so far is never heard. Audio
+        thread; allocates nothing. */
     void reset();
 
     /** Receives the engine's latency in samples (never negative). Called on the thread that
@@ -181,6 +186,9 @@ public:
 
     bool isPrepared() const;
 
+    /** Bytes the input history holds (input channels x (10 s + 1 sample + one block) of floats). */
+    std::size_t getHistoryMemoryBytes() const;
+
     //==========================================================================================
     // Saved form.
 
@@ -193,13 +201,13 @@ public:
 private:
     struct Preparation
     {
-        juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
+        juce::dsp::ProcessSpec processSpec { 0.0, 0, 0 };
         zorv::ChannelConfiguration configuration;
         std::uint64_t generation = 0;
 
         bool isPrepared() const noexcept
         {
-            return spec.sampleRate > 0.0 && spec.maximumBlockSize != 0 && spec.numChannels != 0;
+            return processSpec.sampleRate > 0.0 && processSpec.maximumBlockSize != 0 && processSpec.numChannels != 0;
         }
     };
 
@@ -224,6 +232,8 @@ private:
     Points points;              // guarded by the mutex
     tovk::SubscriberList<Subscriber> subscribers; // message thread
     Preparation preparation;    // guarded by the mutex
+    InputHistory history;       // guarded by the mutex: the input every point reads its delay from
+    juce::AudioBuffer<float> pointOutput; // guarded by the mutex: one point's block before it is added
     DelayLine::GlobalParameters globalParameters {}; // guarded by the mutex; found by prepare
     std::atomic<int> pitchLatencySamples { 0 }; // the pitch shifter's at the prepared rate; prepare writes, any thread reads
     LatencyCallback latencyCallback;

@@ -58,10 +58,10 @@ float HighLowPassFilter::limitCutoff (float cutoffHz, double rate) noexcept
     return juce::jlimit (0.0f, static_cast<float> (rate * maximumCutoffRatio), cutoffHz);
 }
 
-void HighLowPassFilter::prepare (double newSampleRate, int channels)
+void HighLowPassFilter::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
-    numChannels = std::max (1, channels);
+    sampleRate = processSpec.sampleRate > 0.0 && std::isfinite (processSpec.sampleRate) ? processSpec.sampleRate : 44100.0;
+    numChannels = std::max (1, (int) processSpec.numChannels);
 
     for (auto* state : { &highS1, &highS2, &lowS1, &lowS2 })
         state->assign ((size_t) numChannels, 0.0f);
@@ -84,8 +84,9 @@ void HighLowPassFilter::reset() noexcept
         std::fill (state->begin(), state->end(), 0.0f);
 }
 
-void HighLowPassFilter::process (const juce::dsp::AudioBlock<float>& block) noexcept
+void HighLowPassFilter::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
+    const auto& block = context.getOutputBlock();
     const auto channels = (int) std::min (block.getNumChannels(), (size_t) numChannels);
     const auto numSamples = (int) block.getNumSamples();
 

@@ -24,11 +24,12 @@ public:
     /** The highest cut-off, as a share of the sample rate. */
     static constexpr double maximumCutoffRatio = 0.49;
 
-    /** Not real-time safe. Clears the filters' state. */
-    void prepare (double sampleRate, int numChannels);
+    /** For processSpec.numChannels channels at processSpec.sampleRate. Clears the filters' state and sets the
+        cut-offs to 20 Hz and 20 kHz. Not real-time safe. */
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Hz. Values that are not numbers count as 0; both are limited to 0..0.49 x the sample
-        rate. The coefficients are worked out again only when a cut-off changes. */
+        rate. The coefficients are worked out again only when a cut-off changes. Audio thread. */
     void setCutoffFrequencies (float highPassHz, float lowPassHz) noexcept;
 
     float getHighPassCutoff() const noexcept { return highPass.cutoffHz; }
@@ -36,10 +37,10 @@ public:
 
     /** Filters the first min(block, prepared) channels of the block in place. A channel whose
         state is no longer finite after the block (a NaN or an infinity came in) starts the
-        next block from silence. */
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+        next block from silence. Audio thread; allocates nothing. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
-    /** Zeroes the filters' state. */
+    /** Zeroes the filters' state. Audio thread. */
     void reset() noexcept;
 
     /** Limits a cut-off as setCutoffFrequencies does. */

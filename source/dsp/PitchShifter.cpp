@@ -94,6 +94,53 @@ PitchShifter::PitchShifter() = default;
 
 PitchShifter::~PitchShifter() = default;
 
+int PitchShifter::getLatencySamplesAt (double rate) noexcept
+{
+    return static_cast<int> (latencySeconds * static_cast<double> (static_cast<float> (rate)));
+}
+
+void PitchShifter::prepare (const juce::dsp::ProcessSpec& processSpec)
+{
+    // From the rate in single precision: 4800 and 1920 samples at 48 kHz.
+    const auto rate = static_cast<double> (static_cast<float> (processSpec.sampleRate));
+    const auto channels = std::max (1, (int) processSpec.numChannels);
+    configure (processSpec.sampleRate, channels, getLatencySamplesAt (processSpec.sampleRate), static_cast<int> (intervalSeconds * rate));
+
+    inputChannels.assign ((size_t) numChannels, nullptr);
+    outputChannels.assign ((size_t) numChannels, nullptr);
+}
+
+void PitchShifter::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
+{
+    processBlocks (context.getInputBlock(), context.getOutputBlock());
+}
+
+void PitchShifter::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    processBlocks (context.getInputBlock(), context.getOutputBlock());
+}
+
+void PitchShifter::processBlocks (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    if (engine == nullptr)
+        return;
+
+    const auto numSamples = (int) std::min (input.getNumSamples(), output.getNumSamples());
+    if (input.getNumChannels() < (size_t) numChannels || output.getNumChannels() < (size_t) numChannels)
+    {
+        jassertfalse; // a block for other channels than prepared
+        output.getSubBlock (0, (size_t) numSamples).clear();
+        return;
+    }
+
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        inputChannels[c] = input.getChannelPointer (c);
+        outputChannels[c] = output.getChannelPointer (c);
+    }
+    process (inputChannels.data(), outputChannels.data(), numSamples);
+}
+
 void PitchShifter::configure (double newSampleRate, int newNumChannels, int blockSamples, int newIntervalSamples)
 {
     jassert (newSampleRate > 0.0 && newNumChannels > 0 && blockSamples > 0);

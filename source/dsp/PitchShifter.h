@@ -1,8 +1,10 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <memory>
+#include <vector>
 
 namespace RubberBand
 {
@@ -11,10 +13,10 @@ class RubberBandStretcher;
 
 /** Shifts the pitch of a few channels by a transpose factor, with one fixed latency.
 
-    Life: construct -> configure (allocates, slow) -> process / setTransposeFactor / reset on the
+    Life: construct -> prepare (allocates, slow) -> process / setTransposeFactor / reset on the
     audio thread (no allocation, no lock, no logging) -> destroy. One thread at a time.
 
-    The latency is the block length given to configure, whatever the pitch: at a factor of 1 an
+    The latency is 0.1 s (the block length), whatever the pitch: at a factor of 1 an
     impulse comes out exactly getLatencySamples() later; shifted, a click's peak lands within
     about 5 ms of that. Behind it runs Rubber Band's finer engine in real-time mode with its
     short window; its own delay is shorter than the block and changes with the pitch, so a FIFO
@@ -39,15 +41,21 @@ public:
     PitchShifter (const PitchShifter&) = delete;
     PitchShifter& operator= (const PitchShifter&) = delete;
 
-    /** Builds the engine and its buffers for numChannels channels at sampleRate Hz, and warms it
-        up over the whole transpose range so that no later call allocates. Leaves the shifter
-        reset with a factor of 1. Not real-time safe: about 25 ms for stereo at 48 kHz, or just
-        a reset when the settings are those of the last call.
+    /** The latency, and how often a new transpose factor takes effect. In samples they are
+        these times the sample rate rounded to single precision, truncated: 4800 and 1920 at
+        48 kHz. */
+    static constexpr double latencySeconds = 0.1;
+    static constexpr double intervalSeconds = 0.04;
 
-        blockSamples: the latency of the output, in samples (at least 1).
-        intervalSamples: a new transpose factor takes effect at the next multiple of this many
-        samples after a reset (0 or less: at the next process call). */
-    void configure (double sampleRate, int numChannels, int blockSamples, int intervalSamples);
+    /** The latency in samples at a sample rate (4800 at 48 kHz, 4410 at 44.1 kHz). */
+    static int getLatencySamplesAt (double sampleRate) noexcept;
+
+    /** Builds the engine and its buffers for processSpec.numChannels channels at processSpec.sampleRate, and
+        warms it up over the whole transpose range so that no later call allocates. Leaves the
+        shifter reset with a factor of 1. Not real-time safe: about 30 ms for stereo at 48 kHz,
+        or just a reset when the rate and the channels are those of the last call. Any block
+        size works. */
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Frequency ratio of output to input: 2 is one octave up. Clamped to the range above; a
         non-finite factor is ignored. Audio thread; applied at the next interval boundary,
@@ -58,20 +66,28 @@ public:
     /** The same in semitones: the factor 2^(semitones / 12). */
     void setTransposeSemitones (float semitones) noexcept;
 
-    /** Reads numSamples samples of each configured channel from input and writes as many to
-        output (the arrays may be the same). Any block size works. Audio thread; allocates
-        nothing. Before configure it does nothing. */
-    void process (const float* const* input, float* const* output, int numSamples) noexcept;
+    /** Shifts the input block into the output block (as many samples as both have; each with
+        at least the prepared channels, or the output is cleared). Any block size works. Audio
+        thread; allocates nothing. Before prepare it does nothing. */
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
+
+    /** The same in place. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
     /** Forgets all audio: from the next process call on, the output is silence for the latency,
         then the new input. Keeps the transpose factor; the engine starts again at the factor set
         when that call comes. Audio thread; allocates nothing. */
     void reset() noexcept;
 
-    /** The delay of the output in samples: the configured block length (0 before configure). */
+    /** The delay of the output in samples (0 before prepare). */
     int getLatencySamples() const noexcept { return latencySamples; }
 
 private:
+    /** Reads numSamples samples of each prepared channel from input and writes as many to
+        output (the arrays may be the same). */
+    void process (const float* const* input, float* const* output, int numSamples) noexcept;
+    void processBlocks (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output) noexcept;
+    void configure (double sampleRate, int numChannels, int blockSamples, int intervalSamples);
     void feedEngine (const float* const* input, int numSamples) noexcept;
     void collectOutput() noexcept;
     void readFifo (float* const* output, int offset, int numSamples) noexcept;
@@ -97,6 +113,10 @@ private:
     float pendingFactor = 1.0f;
     float engineFactor = 1.0f;
     int samplesToNextInterval = 0;
+
+    // The channels of the blocks process is given, as the engine takes them.
+    std::vector<const float*> inputChannels;
+    std::vector<float*> outputChannels;
 
     // Sanitised input and engine output, chunkSamples long; the FIFO ring behind the engine.
     juce::AudioBuffer<float> inputScratch, outputScratch, fifo;

@@ -29,6 +29,19 @@ struct Controls
     float lfeGain = 0.0f;
 };
 
+/** The layout pair, then the preparation, as a voice does; whether the pair has a panner. */
+bool prepareFor (SurroundPanner& panner, const Set& in, const Set& out, int maximumBlockSize = blockSize)
+{
+    const auto found = panner.setLayout ({ in, out });
+    panner.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) out.size() });
+    return found;
+}
+
+void run (SurroundPanner& panner, const juce::dsp::AudioBlock<float>& input, juce::dsp::AudioBlock<float>& output)
+{
+    panner.process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
+}
+
 void apply (SurroundPanner& panner, const Controls& controls)
 {
     panner.setPan (controls.pan);
@@ -44,7 +57,7 @@ struct PannerRig
     PannerRig (const Set& in, const Set& out, const std::vector<float>& dc, int maximumBlockSize = blockSize)
         : input (in.size(), maximumBlockSize), output (out.size(), maximumBlockSize)
     {
-        prepared = panner.prepare (maximumBlockSize, { in, out }, sampleRate);
+        prepared = prepareFor (panner, in, out, maximumBlockSize);
         fill (dc);
     }
 
@@ -58,7 +71,7 @@ struct PannerRig
     {
         auto in = juce::dsp::AudioBlock<float> (input).getSubBlock (0, (size_t) numSamples);
         auto out = juce::dsp::AudioBlock<float> (output).getSubBlock (0, (size_t) numSamples);
-        panner.process (in, out);
+        run (panner, in, out);
     }
 
     /** Enough blocks for every 50 ms ramp to arrive, also the ones that restart each block. */
@@ -227,7 +240,7 @@ TEST (SurroundPanner, ThreeSpeakerGroupReadsItsInputBeforeOverwritingIt)
         for (int inputChannel = 0; inputChannel < 4; ++inputChannel) // 3: a separate input
         {
             SurroundPanner::Group group;
-            group.prepare (blockSize, sampleRate);
+            group.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
             group.setValue (c.value);
 
             juce::AudioBuffer<float> buffer (4, blockSize);
@@ -283,7 +296,7 @@ TEST (SurroundPanner, ImplementationIsChosenForEachLayoutPair)
     {
         const auto what = c.in.getDescription() + " => " + c.out.getDescription();
         SurroundPanner panner;
-        EXPECT_EQ (panner.prepare (blockSize, { c.in, c.out }, sampleRate), c.expected != nullptr) << what;
+        EXPECT_EQ (prepareFor (panner, c.in, c.out), c.expected != nullptr) << what;
         auto* impl = panner.getImplementation();
         if (c.expected == nullptr)
             EXPECT_EQ (impl, nullptr) << what;
@@ -297,7 +310,7 @@ TEST (SurroundPanner, RefusedLayoutLeavesNoStaleOutput)
     // A panner that worked before is replaced by none: the output is silence, not old samples.
     PannerRig rig (Set::mono(), Set::create5point1(), { 1.0f });
     rig.settle ({ 0.0f, 0.0f, 0.0f, 0.0f, 1.0f });
-    EXPECT_FALSE (rig.panner.prepare (blockSize, { Set::create5point1(), Set::create7point1point2() }, sampleRate));
+    EXPECT_FALSE (prepareFor (rig.panner, Set::create5point1(), Set::create7point1point2()));
 
     juce::AudioBuffer<float> input (6, blockSize), output (10, blockSize);
     for (int c = 0; c < 6; ++c)
@@ -309,7 +322,7 @@ TEST (SurroundPanner, RefusedLayoutLeavesNoStaleOutput)
     auto out = juce::dsp::AudioBlock<float> (output);
     apply (rig.panner, { 0.5f, 0.5f, 0.5f, 0.5f, 1.0f }); // setters without an implementation do nothing
     rig.panner.reset();
-    rig.panner.process (in, out);
+    run (rig.panner, in, out);
 
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ (output.getMagnitude (c, 0, blockSize), 0.0f) << "channel " << c;

@@ -1,4 +1,5 @@
-#include "TestPluginContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/dsp/DelayLineList.h"
 
@@ -22,7 +23,7 @@ namespace
 {
 using quivet::test::isMessageThread;
 using quivet::test::runOnMessageThread;
-using quivet::test::TestPluginContext;
+using quivet::test::StandInContext;
 using Set = juce::AudioChannelSet;
 using Log = std::vector<std::string>;
 
@@ -84,7 +85,7 @@ class DelayLineListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        context = TestPluginContext::create();
+        context = quivet::test::makeOnMessageThread<StandInContext>();
         runOnMessageThread ([this]
         {
             recorder = std::make_unique<Recorder> (list());
@@ -97,7 +98,7 @@ protected:
     void TearDown() override
     {
         runOnMessageThread ([this] { recorder.reset(); });
-        TestPluginContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     DelayLineList& list() { return context->list; }
@@ -143,7 +144,7 @@ protected:
         runOnMessageThread ([&] { list().setTextValue (id, type, text, false); });
     }
 
-    std::unique_ptr<TestPluginContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<Recorder> recorder;
 };
 
@@ -402,7 +403,93 @@ TEST_F (DelayLineListTest, PointsArePreparedBeforeTheAudioThreadCanReachThem)
     recorder->onUpdate = {};
     EXPECT_TRUE (preparedWhenAnnounced);
     EXPECT_EQ (list().getDelayLine (late)->getPreparedConfiguration().output, Set::create5point1());
-    EXPECT_EQ (list().getDelayLine (late)->getOutputBuffer().getNumChannels(), 6);
+}
+
+// One history of the input for all points: the longest delay plus a block per input channel,
+// whatever the number of points.
+TEST_F (DelayLineListTest, OneInputHistoryServesEveryPoint)
+{
+    EXPECT_EQ (list().getHistoryMemoryBytes(), 0u);
+    prepare();
+    const auto stereoBytes = 2u * (480001u + blockSize) * sizeof (float);
+    EXPECT_EQ (list().getHistoryMemoryBytes(), stereoBytes);
+    for (int i = 0; i < 8; ++i)
+        create (0.1 * i);
+    EXPECT_EQ (list().getHistoryMemoryBytes(), stereoBytes);
+
+    list().prepare ({ sampleRate, blockSize, 6 }, { Set::mono(), Set::create5point1() });
+    EXPECT_EQ (list().getHistoryMemoryBytes(), stereoBytes / 2);
+}
+
+/** Renders blocks of silence with unit impulses on both input channels at the given samples;
+    returns the first output channel's samples that are not silent. Runs `between (sample)`
+    before each block. */
+std::vector<std::pair<long long, float>> renderImpulses (DelayLineList& list, long long numSamples, const std::vector<long long>& impulses,
+                                                         const std::function<void (long long)>& between = {})
+{
+    juce::AudioBuffer<float> bus (2, blockSize);
+    std::vector<std::pair<long long, float>> heard;
+    for (long long start = 0; start < numSamples; start += blockSize)
+    {
+        if (between)
+            between (start);
+        bus.clear();
+        for (const auto impulse : impulses)
+            if (impulse >= start && impulse < start + blockSize)
+                for (int c = 0; c < 2; ++c)
+                    bus.setSample (c, (int) (impulse - start), 1.0f);
+        auto block = juce::dsp::AudioBlock<float> (bus);
+        list.process (block, { 4, 4 }, 120.0);
+        for (int i = 0; i < blockSize; ++i)
+            if (bus.getSample (0, i) != 0.0f)
+                heard.emplace_back (start + i, bus.getSample (0, i));
+    }
+    return heard;
+}
+
+using Heard = std::vector<std::pair<long long, float>>;
+
+// A point made while audio runs starts silent: it echoes what came after its first block, not
+// the input the points before it have heard.
+TEST_F (DelayLineListTest, PointCreatedWhileAudioRunsEchoesOnlyWhatComesAfter)
+{
+    prepare();
+    context->setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    create (0.25); // 24000 samples
+
+    const auto heard = renderImpulses (list(), 60000, { 0, 30000 }, [this] (long long start)
+    {
+        if (start == 10 * blockSize)
+            create (0.125); // 12000 samples: the impulse at 0 would be due at 12000
+    });
+    EXPECT_EQ (heard, (Heard { { 24000, 1.0f }, { 42000, 1.0f }, { 54000, 1.0f } }));
+}
+
+// A reset (the host's, or the start of a bypass, in which no block reaches the points) forgets
+// every echo due; what comes after is echoed as before.
+TEST_F (DelayLineListTest, ResetForgetsEveryEchoDue)
+{
+    prepare();
+    context->setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    create (0.25);
+    create (0.5);
+
+    const auto heard = renderImpulses (list(), 80000, { 0, 100, 30000 }, [this] (long long start)
+    {
+        if (start == 20 * blockSize)
+            list().reset();
+    });
+    EXPECT_EQ (heard, (Heard { { 54000, 1.0f }, { 78000, 1.0f } }));
+}
+
+// However far a point lies and however slow the tempo, its echo comes 10 s later.
+TEST_F (DelayLineListTest, DelayStopsAtTenSeconds)
+{
+    prepare();
+    context->setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    create (20.0); // 40 s at 120 BPM
+
+    EXPECT_EQ (renderImpulses (list(), 481000, { 0 }), (Heard { { 480000, 1.0f } }));
 }
 
 TEST_F (DelayLineListTest, WithoutPointsTheBusComesBackSilent)

@@ -1,4 +1,5 @@
-#include "TestPluginContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/dsp/DelayLine.h"
 
@@ -18,7 +19,7 @@
 namespace
 {
 using quivet::test::runOnMessageThread;
-using quivet::test::TestPluginContext;
+using quivet::test::StandInContext;
 using Set = juce::AudioChannelSet;
 using TimeSignature = juce::AudioPlayHead::TimeSignature;
 
@@ -34,15 +35,16 @@ struct Hit
     float value;
 };
 
-/** A point built from a test context's parameters, prepared for a layout pair. */
+/** A point built from a test context's parameters, prepared for a layout pair, with an input
+    history of its own as the list keeps one for all its points. */
 class DelayLineTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { context = TestPluginContext::create(); }
+    void SetUp() override { context = quivet::test::makeOnMessageThread<StandInContext>(); }
     void TearDown() override
     {
         line.reset();
-        TestPluginContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     DelayLine& makeLine (double positionBars, const Set& in = Set::stereo(), const Set& out = Set::stereo(),
@@ -50,7 +52,21 @@ protected:
     {
         line = std::make_unique<DelayLine> (context->getParameters(), positionBars);
         line->prepare (rate, blockSize, { in, out });
+        history.setMaximumDelaySamples ((int) std::lround (rate * DelayLine::maximumDelayMs / 1000.0));
+        history.prepare ({ rate, (juce::uint32) blockSize, (juce::uint32) in.size() });
+        output.setSize (out.size(), blockSize);
+        output.clear();
         return *line;
+    }
+
+    /** One block of input through the history and the point, into output, with the global
+        parameters' values as they are now. */
+    bool processBlock (const juce::AudioBuffer<float>& input, const TimeSignature& timeSignature = { 4, 4 }, double bpm = 120.0)
+    {
+        history.process (juce::dsp::AudioBlock<const float> (input));
+        const auto globals = DelayLine::readGlobalValues (DelayLine::findGlobalParameters (context->getParameters()));
+        return line->process (history, juce::dsp::AudioBlock<float> (output).getSubBlock (0, (size_t) input.getNumSamples()),
+                              timeSignature, bpm, globals);
     }
 
     /** Sets a global parameter (real units); the point takes it at the start of its next block. */
@@ -79,9 +95,8 @@ protected:
                 for (int c = 0; c < numInputs; ++c)
                     input.setSample (c, 0, 1.0f);
 
-            line->process (juce::dsp::AudioBlock<float> (input), timeSignature, bpm);
+            processBlock (input, timeSignature, bpm);
 
-            const auto& output = line->getOutputBuffer();
             for (int c = 0; c < output.getNumChannels(); ++c)
                 for (int i = 0; i < blockSize; ++i)
                     if (const auto v = output.getSample (c, i); ! std::isfinite (v) || std::abs (v) > 1.0e-7f)
@@ -90,8 +105,10 @@ protected:
         return hits;
     }
 
-    std::unique_ptr<TestPluginContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<DelayLine> line;
+    InputHistory history;
+    juce::AudioBuffer<float> output;
 };
 
 //==============================================================================================
@@ -217,8 +234,8 @@ TEST_F (DelayLineTest, EachBlockTakesTheGlobalValuesAndOffsetsAtItsStart)
         juce::FloatVectorOperations::fill (input.getWritePointer (c), 1.0f, blockSize);
     const auto blockGain = [&]
     {
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
-        return line->getOutputBuffer().getSample (0, blockSize - 1);
+        processBlock (input);
+        return output.getSample (0, blockSize - 1);
     };
 
     auto& volume = context->parameter (flat::ParameterType_Volume);
@@ -279,11 +296,11 @@ TEST_F (DelayLineTest, VoiceMatchesAChainOfTheJuceBlocks)
         auto reference = juce::dsp::AudioBlock<float> (expected);
         chain.process (juce::dsp::ProcessContextReplacing<float> (reference));
 
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        processBlock (input);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
             {
-                largestDifference = std::max (largestDifference, std::abs (line->getOutputBuffer().getSample (c, i) - expected.getSample (c, i)));
+                largestDifference = std::max (largestDifference, std::abs (output.getSample (c, i) - expected.getSample (c, i)));
                 largestSample = std::max (largestSample, std::abs (expected.getSample (c, i)));
             }
     }
@@ -291,13 +308,10 @@ TEST_F (DelayLineTest, VoiceMatchesAChainOfTheJuceBlocks)
     EXPECT_LE (largestDifference, 1.0e-5f);
 }
 
-TEST_F (DelayLineTest, MonoInputIntoFivePointOneKeepsOneDelayChannelAndSixOutputs)
+TEST_F (DelayLineTest, MonoInputIntoFivePointOneSpreadsOverTheFrontPair)
 {
     makeLine (0.25, Set::mono(), Set::create5point1());
     setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
-
-    EXPECT_EQ (line->getDelayMemoryBytes(), 480001u * sizeof (float));
-    EXPECT_EQ (line->getOutputBuffer().getNumChannels(), 6);
 
     // Pan 0, centre 0 and LFE off: left and right alike, nothing in the centre or the LFE,
     // everything at the tap.
@@ -383,11 +397,10 @@ TEST_F (DelayLineTest, InputSampleThatIsNotFiniteDoesNotJamTheFilters)
     {
         input.clear();
         input.setSample (0, 3, bad);
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        processBlock (input);
         input.clear();
         input.setSample (0, 0, 1.0f);
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
-        const auto& output = line->getOutputBuffer();
+        processBlock (input);
         for (int i = 0; i < blockSize; ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (0, i))) << i;
         EXPECT_GT (output.getMagnitude (0, blockSize), 0.1f);
@@ -407,8 +420,8 @@ TEST_F (DelayLineTest, TwentyKilohertzLowPassAtThirtyTwoKilohertzStaysFinite)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
-        peak = std::max (peak, line->getOutputBuffer().getMagnitude (0, blockSize));
+        processBlock (input);
+        peak = std::max (peak, output.getMagnitude (0, blockSize));
     }
     EXPECT_TRUE (std::isfinite (peak));
     EXPECT_LT (peak, 2.0f);
@@ -418,13 +431,11 @@ TEST_F (DelayLineTest, ProcessingAllocatesNothing)
 {
     // Every stage busy: moving position, pitch switched on and off and moved, a reset.
     makeLine (0.5, Set::stereo(), Set::create7point1point4());
-    juce::AudioBuffer<float> input (2, blockSize), bus (12, blockSize);
+    juce::AudioBuffer<float> input (2, blockSize);
     juce::Random random (2);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
             input.setSample (c, i, random.nextFloat() - 0.5f);
-    bus.clear();
-    auto busBlock = juce::dsp::AudioBlock<float> (bus);
 
     for (const auto pitchOn : { false, true })
     {
@@ -437,8 +448,7 @@ TEST_F (DelayLineTest, ProcessingAllocatesNothing)
 
             const quivet::test::ScopedAllocationCounter counter;
             line->setPosition (0.5 + 0.01 * block);
-            line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
-            line->addOutputTo (busBlock);
+            processBlock (input);
             if (block == 20)
                 line->reset();
             allocations += counter.count();
@@ -497,12 +507,12 @@ TEST_F (DelayLineTest, PitchSevenSemitonesUpRaisesTheFrequencyByAFifth)
             input.setSample (0, i, v);
             input.setSample (1, i, v);
         }
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        processBlock (input);
         if (block < 100)
             continue; // a little over a second: latency and start-up
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto v = line->getOutputBuffer().getSample (0, i);
+            const auto v = output.getSample (0, i);
             crossings += (previous < 0.0f && v >= 0.0f) ? 1 : 0;
             previous = v;
         }
@@ -519,40 +529,44 @@ TEST_F (DelayLineTest, ResetForgetsTheDelayedAudio)
     juce::AudioBuffer<float> input (2, blockSize);
     input.clear();
     input.setSample (0, 0, 1.0f);
-    line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+    processBlock (input);
     line->reset();
     // Silence on, past where the echo was due.
     input.clear();
     bool heard = false;
     for (int block = 0; block < 50; ++block)
     {
-        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
-        heard = heard || line->getOutputBuffer().getMagnitude (0, blockSize) > 0.0f;
+        processBlock (input);
+        heard = heard || output.getMagnitude (0, blockSize) > 0.0f;
     }
     EXPECT_FALSE (heard);
 }
 
 TEST_F (DelayLineTest, IdsAreUniqueAcrossInstancesAndRise)
 {
-    auto other = TestPluginContext::create();
+    auto other = quivet::test::makeOnMessageThread<StandInContext>();
     DelayLine first (context->getParameters());
     DelayLine second (other->getParameters());
     DelayLine third (context->getParameters());
     EXPECT_GT (second.getId(), first.getId());
     EXPECT_GT (third.getId(), second.getId());
-    TestPluginContext::destroy (other);
+    quivet::test::destroyOnMessageThread (other);
 }
 
-TEST_F (DelayLineTest, UnpreparedPointRendersNothingAndAddsNothing)
+TEST_F (DelayLineTest, UnpreparedPointRendersNothing)
 {
+    makeLine (0.0);
     DelayLine unprepared (context->getParameters(), 0.0);
-    juce::AudioBuffer<float> bus (2, blockSize);
-    bus.clear();
-    bus.setSample (0, 0, 1.0f);
-    auto block = juce::dsp::AudioBlock<float> (bus);
-    unprepared.process (block, { 4, 4 }, 120.0);
-    unprepared.addOutputTo (block);
-    EXPECT_EQ (bus.getSample (0, 0), 1.0f);
+    juce::AudioBuffer<float> input (2, blockSize);
+    input.clear();
+    input.setSample (0, 0, 1.0f);
+    history.process (juce::dsp::AudioBlock<const float> (input));
+    output.clear();
+    output.setSample (0, 0, 3.0f);
+
+    const auto globals = DelayLine::readGlobalValues (DelayLine::findGlobalParameters (context->getParameters()));
+    EXPECT_FALSE (unprepared.process (history, juce::dsp::AudioBlock<float> (output), { 4, 4 }, 120.0, globals));
+    EXPECT_EQ (output.getSample (0, 0), 3.0f);
     EXPECT_EQ (unprepared.getLatencySamples(), 0);
 }
 } // namespace

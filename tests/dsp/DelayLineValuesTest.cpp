@@ -1,4 +1,5 @@
-#include "TestPluginContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/dsp/DelayLine.h"
 
@@ -11,7 +12,7 @@
 namespace
 {
 using quivet::test::runOnMessageThread;
-using quivet::test::TestPluginContext;
+using quivet::test::StandInContext;
 
 /** One point in a test context's list, its values read and set on the message thread. Global
     changes reach it through the list, as in the plug-in. */
@@ -20,7 +21,7 @@ class DelayLineValues : public ::testing::Test
 protected:
     void SetUp() override
     {
-        context = TestPluginContext::create();
+        context = quivet::test::makeOnMessageThread<StandInContext>();
         runOnMessageThread ([this]
         {
             context->list.createDelayLine (0.5);
@@ -28,13 +29,13 @@ protected:
         });
     }
 
-    void TearDown() override { TestPluginContext::destroy (context); }
+    void TearDown() override { quivet::test::destroyOnMessageThread (context); }
 
     void onMessageThreadDo (const std::function<void()>& fn) { runOnMessageThread (fn); }
 
     float offset (flat::ParameterType type) { return line->findParameter (type)->gridValue.load(); }
 
-    std::unique_ptr<TestPluginContext> context;
+    std::unique_ptr<StandInContext> context;
     DelayLine* line = nullptr;
 };
 

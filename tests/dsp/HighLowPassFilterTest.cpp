@@ -34,14 +34,14 @@ TEST_P (HighLowPassFilterMatchesJuce, SampleForSample)
     constexpr int blockSize = 512;
 
     JuceFilter highPass, lowPass;
-    const juce::dsp::ProcessSpec spec { c.sampleRate, (juce::uint32) blockSize, (juce::uint32) c.channels };
-    highPass.prepare (spec);
-    lowPass.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { c.sampleRate, (juce::uint32) blockSize, (juce::uint32) c.channels };
+    highPass.prepare (processSpec);
+    lowPass.prepare (processSpec);
     highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
 
     HighLowPassFilter pair;
-    pair.prepare (c.sampleRate, c.channels);
+    pair.prepare ({ c.sampleRate, 512, (juce::uint32) c.channels });
 
     juce::Random random (7);
     juce::AudioBuffer<float> expected (c.channels, blockSize), actual (c.channels, blockSize);
@@ -63,7 +63,8 @@ TEST_P (HighLowPassFilterMatchesJuce, SampleForSample)
         lowPass.process (juce::dsp::ProcessContextReplacing<float> (reference));
 
         pair.setCutoffFrequencies (hp, lp);
-        pair.process (juce::dsp::AudioBlock<float> (actual));
+        auto actualBlock = juce::dsp::AudioBlock<float> (actual);
+        pair.process (juce::dsp::ProcessContextReplacing<float> (actualBlock));
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < blockSize; ++i)
@@ -99,7 +100,7 @@ TEST (HighLowPassFilter, CutoffsAreKeptBelowHalfTheSampleRate)
 TEST (HighLowPassFilter, TwentyKilohertzLowPassAtThirtyTwoKilohertzStaysStable)
 {
     HighLowPassFilter pair;
-    pair.prepare (32000.0, 2);
+    pair.prepare ({ 32000.0, 512, 2 });
     pair.setCutoffFrequencies (20.0f, 20000.0f);
 
     juce::Random random (3);
@@ -110,7 +111,8 @@ TEST (HighLowPassFilter, TwentyKilohertzLowPassAtThirtyTwoKilohertzStaysStable)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
-        pair.process (juce::dsp::AudioBlock<float> (buffer));
+        auto bufferBlock = juce::dsp::AudioBlock<float> (buffer);
+        pair.process (juce::dsp::ProcessContextReplacing<float> (bufferBlock));
         peak = std::max (peak, buffer.getMagnitude (0, 512));
     }
     EXPECT_TRUE (std::isfinite (peak));
@@ -120,16 +122,17 @@ TEST (HighLowPassFilter, TwentyKilohertzLowPassAtThirtyTwoKilohertzStaysStable)
 TEST (HighLowPassFilter, ResetSilencesTheState)
 {
     HighLowPassFilter pair;
-    pair.prepare (48000.0, 1);
+    pair.prepare ({ 48000.0, 512, 1 });
     pair.setCutoffFrequencies (100.0f, 1000.0f);
 
     juce::AudioBuffer<float> buffer (1, 64);
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);
-    pair.process (juce::dsp::AudioBlock<float> (buffer));
+    auto bufferBlock = juce::dsp::AudioBlock<float> (buffer);
+    pair.process (juce::dsp::ProcessContextReplacing<float> (bufferBlock));
     pair.reset();
     buffer.clear();
-    pair.process (juce::dsp::AudioBlock<float> (buffer));
+    pair.process (juce::dsp::ProcessContextReplacing<float> (bufferBlock));
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 }
 } // namespace

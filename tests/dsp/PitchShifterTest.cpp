@@ -22,13 +22,28 @@ namespace
 {
 using Signal = std::vector<float>;
 
-int blockLength (double sampleRate) { return static_cast<int> (0.1 * sampleRate); }
-int intervalLength (double sampleRate) { return static_cast<int> (0.04 * sampleRate); }
-
-/** A shifter configured as the delay voice configures it. */
+/** A shifter prepared as the delay voice prepares it. */
 void configureLikeTheVoice (PitchShifter& shifter, double sampleRate, int numChannels)
 {
-    shifter.configure (sampleRate, numChannels, blockLength (sampleRate), intervalLength (sampleRate));
+    shifter.prepare ({ sampleRate, 512, (juce::uint32) numChannels });
+}
+
+/** numSamples of each channel through the shifter, in place when the arrays are the same. */
+void shift (PitchShifter& shifter, const float* const* in, float* const* out, size_t numChannels, int numSamples)
+{
+    juce::dsp::AudioBlock<float> output (out, numChannels, (size_t) numSamples);
+    if (static_cast<const void*> (in[0]) == static_cast<const void*> (out[0]))
+    {
+        shifter.process (juce::dsp::ProcessContextReplacing<float> (output));
+        return;
+    }
+    shifter.process (juce::dsp::ProcessContextNonReplacing<float> (juce::dsp::AudioBlock<const float> (in, numChannels, (size_t) numSamples), output));
+}
+
+template <size_t numChannels>
+void shift (PitchShifter& shifter, const float* (&in)[numChannels], float* (&out)[numChannels], int numSamples)
+{
+    shift (shifter, in, out, numChannels, numSamples);
 }
 
 /** Runs one signal per channel through the shifter in blocks; returns the outputs. */
@@ -46,7 +61,7 @@ std::vector<Signal> run (PitchShifter& shifter, const std::vector<Signal>& input
             in[channel] = (inPlace ? outputs[channel].data() : inputs[channel].data()) + start;
             out[channel] = outputs[channel].data() + start;
         }
-        shifter.process (in.data(), out.data(), std::min (blockSize, length - start));
+        shift (shifter, in.data(), out.data(), inputs.size(), std::min (blockSize, length - start));
     }
     return outputs;
 }
@@ -320,7 +335,7 @@ TEST_P (PitchShifterReset, RestoresTheExactLatencyWhateverThePitchHistory)
                     sample = random.nextFloat() - 0.5f;
                 const float* in[] = { block.data() };
                 float* outs[] = { out.data() };
-                shifter.process (in, outs, blockSize);
+                shift (shifter, in, outs, blockSize);
             }
         }
 
@@ -391,7 +406,7 @@ TEST (PitchShifter, LatencyHoldsAfterWildPitchAutomation)
         shifter.setTransposeSemitones (block % 2 == 0 ? 12.0f : -12.0f);
         const float* in[] = { tone.data() + (block * blockSize) % (static_cast<int> (tone.size()) - blockSize) };
         float* outs[] = { out.data() };
-        shifter.process (in, outs, blockSize);
+        shift (shifter, in, outs, blockSize);
     }
 
     // Back at 0 semitones, a few seconds of silence, then an impulse.
@@ -442,9 +457,9 @@ TEST_P (PitchShifterAllocation, AudioPathNeverAllocates)
 
             const float* in[] = { left.data() + start, right.data() + start };
             float* out[] = { outLeft.data() + start, outRight.data() + start };
-            shifter.process (in, out, blockSize);
+            shift (shifter, in, out, blockSize);
         }
-        shifter.process (nonFinite, sink, 4096);
+        shift (shifter, nonFinite, sink, 4096);
         shifter.reset();
     }
 

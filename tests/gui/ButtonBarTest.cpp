@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "MessageBoxDriver.h"
-#include "PanelTestContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/gui/components/ButtonBar.h"
 
@@ -11,20 +12,20 @@
 namespace
 {
 using quivet::test::MessageBoxDriver;
-using quivet::test::PanelTestContext;
+using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
 using T = flat::ParameterType;
 
 class FeatureButtons : public ::testing::Test
 {
 protected:
-    void SetUp() override { context = PanelTestContext::create(); }
+    void SetUp() override { context = quivet::test::makeOnMessageThread<StandInContext>(); }
 
     void TearDown() override
     {
         runOnMessageThread ([this] { bar.reset(); });
         MessageBoxDriver::settle();
-        PanelTestContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     void build()
@@ -70,7 +71,7 @@ protected:
         return window;
     }
 
-    std::unique_ptr<PanelTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<ButtonBar> bar;
 };
 
@@ -230,7 +231,7 @@ TEST_F (FeatureButtons, AnOkAfterTheProcessorIsGoneDoesNothing)
 {
     // A bar whose context goes while its box is open (no switch is bound, so nothing else
     // refers to the context).
-    auto doomed = PanelTestContext::create();
+    auto doomed = quivet::test::makeOnMessageThread<StandInContext>();
     runOnMessageThread ([&]
     {
         for (int type = 0; type <= flat::ParameterType_MAX; ++type)
@@ -242,7 +243,7 @@ TEST_F (FeatureButtons, AnOkAfterTheProcessorIsGoneDoesNothing)
     auto* window = clickClearAll();
     ASSERT_NE (window, nullptr);
 
-    PanelTestContext::destroy (doomed);
+    quivet::test::destroyOnMessageThread (doomed);
     MessageBoxDriver::press (*window, 0);
     runOnMessageThread ([this] { EXPECT_FALSE (bar->getMessageBox().isOpen()); });
 }

@@ -1,4 +1,4 @@
-#include "MenuTestContext.h"
+#include "MenuTestSupport.h"
 #include "RootWindow.h"
 
 #include "source/gui/components/ChannelConfigurationPopup.h"
@@ -13,7 +13,7 @@
 namespace
 {
 using quivet::test::clickThroughPeer;
-using quivet::test::MenuTestContext;
+using quivet::test::StandInContext;
 using quivet::test::RootWindow;
 using quivet::test::runOnMessageThread;
 using quivet::test::waitUntil;
@@ -101,7 +101,7 @@ protected:
         QUIVET_REQUIRE_DISPLAY();
         runOnMessageThread ([this]
         {
-            context = std::make_unique<MenuTestContext>();
+            context = std::make_unique<StandInContext>();
             context->channels.setPluginChannelConfiguration ({ stereo, surround714 });
             window = std::make_unique<RootWindow> (*context, RootView::ViewFactory {});
 
@@ -165,7 +165,7 @@ protected:
         }));
     }
 
-    std::unique_ptr<MenuTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<RootWindow> window;
     juce::Component::SafePointer<ChannelConfigurationPopup> popup;
 };

@@ -1,4 +1,4 @@
-#include "MenuTestContext.h"
+#include "MenuTestSupport.h"
 
 #include "source/gui/components/DivisionMenu.h"
 
@@ -9,7 +9,7 @@
 namespace
 {
 using quivet::test::GridProbe;
-using quivet::test::MenuTestContext;
+using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
 using quivet::test::settle;
 
@@ -33,7 +33,7 @@ protected:
     {
         runOnMessageThread ([this]
         {
-            context = std::make_unique<MenuTestContext>();
+            context = std::make_unique<StandInContext>();
             probe = std::make_unique<GridProbe> (*context);
         });
     }
@@ -64,7 +64,7 @@ protected:
         settle();
     }
 
-    std::unique_ptr<MenuTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<GridProbe> probe;
     std::unique_ptr<DivisionMenu> menu;
 };

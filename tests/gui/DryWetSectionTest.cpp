@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
-#include "PanelTestContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/gui/components/DryWetSection.h"
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-using quivet::test::PanelTestContext;
+using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
 using T = flat::ParameterType;
 
@@ -26,7 +27,7 @@ class DryWet : public ::testing::Test
 protected:
     void SetUp() override
     {
-        context = PanelTestContext::create();
+        context = quivet::test::makeOnMessageThread<StandInContext>();
         runOnMessageThread ([this]
         {
             section = std::make_unique<DryWetSection>();
@@ -37,12 +38,12 @@ protected:
     void TearDown() override
     {
         runOnMessageThread ([this] { section.reset(); });
-        PanelTestContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     TypedParameter& parameter (T type) { return context->parameter (type); }
 
-    std::unique_ptr<PanelTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<DryWetSection> section;
 };
 

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "MessageBoxDriver.h"
-#include "PanelTestContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 #include "PeerMouse.h"
 
 #include "source/gui/components/CallOutBoxCallback.h"
@@ -16,7 +17,7 @@
 
 namespace
 {
-using quivet::test::PanelTestContext;
+using quivet::test::StandInContext;
 using quivet::test::PeerMouse;
 using quivet::test::runOnMessageThread;
 using quivet::test::TestWindow;
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         QUIVET_REQUIRE_DISPLAY();
-        context = PanelTestContext::create();
+        context = quivet::test::makeOnMessageThread<StandInContext>();
         runOnMessageThread ([this]
         {
             CallOutBoxCallback::setForegroundCheck ([] { return true; });
@@ -113,7 +114,7 @@ protected:
             root.reset();
             CallOutBoxCallback::setForegroundCheck ({});
         });
-        PanelTestContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     int openMenus()
@@ -136,7 +137,7 @@ protected:
         return result;
     }
 
-    std::unique_ptr<PanelTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<RootView> root;
     std::unique_ptr<HeaderView> header;
     std::unique_ptr<TestWindow> window;
@@ -214,12 +215,12 @@ TEST_F (LogoOnScreen, AnyMouseButtonStartsTheWait)
 class MainHeader : public ::testing::Test
 {
 protected:
-    void SetUp() override { context = PanelTestContext::create(); }
+    void SetUp() override { context = quivet::test::makeOnMessageThread<StandInContext>(); }
 
     void TearDown() override
     {
         runOnMessageThread ([this] { header.reset(); });
-        PanelTestContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     void build (int width = 1000)
@@ -231,7 +232,7 @@ protected:
         });
     }
 
-    std::unique_ptr<PanelTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<MainHeaderView> header;
 };
 

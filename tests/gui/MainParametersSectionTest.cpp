@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
-#include "PanelTestContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/gui/components/DelayLookAndFeel.h"
 #include "source/gui/components/DualParameterTile.h"
@@ -15,7 +16,7 @@
 
 namespace
 {
-using quivet::test::PanelTestContext;
+using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
 
 /** The parameter types of a tile: one, or the filter tile's two. */
@@ -46,12 +47,12 @@ std::vector<VisibleTile> visibleTiles (const MainParametersSection& section)
 class ParameterColumn : public ::testing::Test
 {
 protected:
-    void SetUp() override { context = PanelTestContext::create(); }
+    void SetUp() override { context = quivet::test::makeOnMessageThread<StandInContext>(); }
 
     void TearDown() override
     {
         runOnMessageThread ([this] { section.reset(); });
-        PanelTestContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     void build (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
@@ -64,7 +65,7 @@ protected:
         });
     }
 
-    std::unique_ptr<PanelTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<MainParametersSection> section;
 };
 

@@ -1,4 +1,4 @@
-#include "MenuTestContext.h"
+#include "MenuTestSupport.h"
 
 #include "common/juce/SystemInformation.h"
 #include "source/gui/components/DesktopServices.h"
@@ -16,7 +16,7 @@
 namespace
 {
 using quivet::test::LogCapture;
-using quivet::test::MenuTestContext;
+using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
 using quivet::test::settle;
 
@@ -94,7 +94,7 @@ protected:
     {
         runOnMessageThread ([this]
         {
-            context = std::make_unique<MenuTestContext>();
+            context = std::make_unique<StandInContext>();
             menu = std::make_unique<MenuView> (*context);
             menu->setBounds (0, 0, 900, 549);
         });
@@ -109,7 +109,7 @@ protected:
         });
     }
 
-    std::unique_ptr<MenuTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<MenuView> menu;
 };
 

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
-#include "PanelTestContext.h"
+#include "support/StandInContext.h"
+#include "support/TestMessageThread.h"
 
 #include "source/gui/components/DualParameterTile.h"
 #include "source/gui/components/SingleParameterTile.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-using quivet::test::PanelTestContext;
+using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
 using T = flat::ParameterType;
 
@@ -23,7 +24,7 @@ const juce::Colour yellow { 0xffeafd71 };
 class Tiles : public ::testing::Test
 {
 protected:
-    void SetUp() override { context = PanelTestContext::create(); }
+    void SetUp() override { context = quivet::test::makeOnMessageThread<StandInContext>(); }
 
     void TearDown() override
     {
@@ -32,7 +33,7 @@ protected:
             single.reset();
             dual.reset();
         });
-        PanelTestContext::destroy (context);
+        quivet::test::destroyOnMessageThread (context);
     }
 
     TypedParameter& parameter (T type) { return context->parameter (type); }
@@ -82,7 +83,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<PanelTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<SingleParameterTile> single;
     std::unique_ptr<DualParameterTile> dual;
 };

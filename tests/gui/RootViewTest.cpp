@@ -7,12 +7,12 @@
 #include "source/gui/components/TextButton.h"
 
 #include "GuiTestSupport.h"
-#include "support/BareContext.h"
+#include "support/StandInContext.h"
 #include "support/TestMessageThread.h"
 
 #include <gtest/gtest.h>
 
-using quivet::test::BareContext;
+using quivet::test::StandInContext;
 using quivet::test::drainMessageThread;
 using quivet::test::runOnMessageThread;
 
@@ -60,7 +60,7 @@ TEST (RootView, SizeQuestionsGoToTheTopViewOrGetNoAnswer)
 {
     runOnMessageThread ([]
     {
-        BareContext context;
+        StandInContext context;
         RootView sized (context, sizedView());
         EXPECT_EQ (sized.getRequestedHeight(), 420);
         EXPECT_EQ (sized.getRequestedWidth(), 900);
@@ -83,11 +83,11 @@ TEST (RootView, SizeQuestionsGoToTheTopViewOrGetNoAnswer)
 
 TEST (RootView, TooltipWindowExistsExactlyWhileTooltipsAreOn)
 {
-    BareContext* context = nullptr;
+    StandInContext* context = nullptr;
     std::unique_ptr<RootView> root;
     runOnMessageThread ([&]
     {
-        context = new BareContext();
+        context = new StandInContext();
         context->setTooltipsEnabled (true);
         root = std::make_unique<RootView> (*context);
         // On at construction: the replay made the window already.
@@ -114,7 +114,7 @@ TEST (RootView, EditorsShareOneLookThatOutlivesEachOfThem)
 {
     runOnMessageThread ([]
     {
-        BareContext first, second;
+        StandInContext first, second;
         auto a = std::make_unique<RootView> (first);
         RootView b (second);
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &DelayLookAndFeel::getShared());
@@ -130,7 +130,7 @@ TEST (RootView, PaintsItsBackgroundAndWritesASnapshot)
     juce::Image snapshot;
     runOnMessageThread ([&]
     {
-        BareContext context;
+        StandInContext context;
         RootView root (context, sizedView());
         root.setBounds (0, 0, 400, 160);
         snapshot = root.createComponentSnapshot (root.getLocalBounds(), true, 1.0f);

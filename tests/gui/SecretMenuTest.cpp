@@ -6,7 +6,7 @@
 #include "source/gui/components/RootView.h"
 #include "source/gui/components/SecretMenu.h"
 
-#include "support/BareContext.h"
+#include "support/StandInContext.h"
 #include "support/LogCapture.h"
 #include "support/ScopedTemporaryFolder.h"
 
@@ -14,7 +14,7 @@
 
 namespace
 {
-using quivet::test::BareContext;
+using quivet::test::StandInContext;
 using quivet::test::MessageBoxDriver;
 using quivet::test::runOnMessageThread;
 using quivet::test::ScopedTemporaryFolder;
@@ -51,7 +51,7 @@ protected:
         runOnMessageThread ([this]
         {
             CallOutBoxCallback::setForegroundCheck ([] { return true; });
-            context = std::make_unique<BareContext>();
+            context = std::make_unique<StandInContext>();
             root = std::make_unique<RootView> (*context);
             root->setBounds (100, 100, 700, 400);
             holder = std::make_unique<juce::Component>();
@@ -120,7 +120,7 @@ protected:
     juce::Component& anchor() { return *anchorComponent; }
 
     // Components are made and destroyed on the message thread only.
-    std::unique_ptr<BareContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<RootView> root;
     std::unique_ptr<juce::Component> holder, anchorComponent;
 

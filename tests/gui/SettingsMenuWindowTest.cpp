@@ -1,6 +1,6 @@
 // The settings menu in an editor's root view, driven by presses and keys through the window.
 
-#include "MenuTestContext.h"
+#include "MenuTestSupport.h"
 #include "RootWindow.h"
 
 #include "source/gui/components/ChannelConfigurationPopup.h"
@@ -14,7 +14,7 @@
 namespace
 {
 using quivet::test::clickThroughPeer;
-using quivet::test::MenuTestContext;
+using quivet::test::StandInContext;
 using quivet::test::RootWindow;
 using quivet::test::runOnMessageThread;
 using quivet::test::settle;
@@ -68,7 +68,7 @@ protected:
         QUIVET_REQUIRE_DISPLAY();
         runOnMessageThread ([this]
         {
-            context = std::make_unique<MenuTestContext>();
+            context = std::make_unique<StandInContext>();
             context->channels.setPluginChannelConfiguration ({ juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() });
             context->settings.settingsMenuOpen = true;
             window = std::make_unique<RootWindow> (*context, [this] (PluginContext& c)
@@ -113,7 +113,7 @@ protected:
         return open;
     }
 
-    std::unique_ptr<MenuTestContext> context;
+    std::unique_ptr<StandInContext> context;
     std::unique_ptr<RootWindow> window;
     MenuHost* host = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "common/juce/ApproximatelyEqual.h"
 
-#include "support/BareContext.h"
+#include "support/StandInContext.h"
 #include "support/TestMessageThread.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using quivet::test::runOnMessageThread;
 
 namespace
 {
-using quivet::test::BareContext;
+using quivet::test::StandInContext;
 
 // Records every callback as text, with whether it ran on the message thread.
 class Recorder : public PluginContext::Subscriber
@@ -54,7 +54,7 @@ protected:
     {
         runOnMessageThread ([this]
         {
-            context = std::make_unique<BareContext>();
+            context = std::make_unique<StandInContext>();
             first.subscribe (*context);
             second.subscribe (*context);
             first.calls.clear();
@@ -86,7 +86,7 @@ protected:
         return first.calls;
     }
 
-    std::unique_ptr<BareContext> context;
+    std::unique_ptr<StandInContext> context;
     Recorder first, second;
 };
 

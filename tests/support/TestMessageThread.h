@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quivet::test
 {
@@ -28,6 +29,23 @@ void drainMessageThread();
     runs on the calling thread. Returns its last result. */
 bool waitUntil (const std::function<bool()>& predicate,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds (5000));
+
+/** Builds a T on the message thread, then lets that thread handle what the building posted. */
+template <typename T, typename... Args>
+std::unique_ptr<T> makeOnMessageThread (Args&&... args)
+{
+    std::unique_ptr<T> made;
+    runOnMessageThread ([&] { made = std::make_unique<T> (std::forward<Args> (args)...); });
+    drainMessageThread();
+    return made;
+}
+
+/** Destroys what object holds on the message thread. */
+template <typename T>
+void destroyOnMessageThread (std::unique_ptr<T>& object)
+{
+    runOnMessageThread ([&] { object.reset(); });
+}
 
 /** True on the tests' message thread. */
 bool isMessageThread();

@@ -1,10 +1,15 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+// A frozen copy of the delay voice's delay stage from when every point kept its own delay
+// line: the reference the engine's output is compared with, sample by sample. Do not change it
+// to follow the product.
 
+#include <juce_dsp/juce_dsp.h>
 #include <cstddef>
 #include <vector>
 
+namespace quivet::reference
+{
 /** A delay of a few channels by a fractional number of samples, reading between the two
     nearest samples with linear interpolation: out[n] = x[n - d] + f x (x[n - d - 1] - x[n - d])
     for a delay of d + f samples (0 <= f < 1). Gives the same samples as
@@ -62,3 +67,5 @@ private:
     int delayInteger = 0;
     float delayFraction = 0.0f;
 };
+
+} // namespace quivet::reference

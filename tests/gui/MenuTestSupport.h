@@ -1,27 +1,12 @@
 #pragma once
 
-#include "source/plugin/PluginChannelConfiguration.h"
-#include "source/plugin/SettingsValues.h"
-
-#include "support/BareContext.h"
+#include "support/StandInContext.h"
 #include "support/TestMessageThread.h"
 
 #include <vector>
 
 namespace quivet::test
 {
-
-/** A shared context with the settings values and the channel configuration the menus reach, and
-    no engine. */
-class MenuTestContext : public BareContext
-{
-public:
-    SettingsValues& getSettingsValues() override { return settings; }
-    PluginChannelConfiguration& getPluginChannelConfiguration() override { return channels; }
-
-    SettingsValues settings;
-    PluginChannelConfiguration channels;
-};
 
 /** Notes every grid notification after its own subscription's replay. */
 struct GridProbe : PluginContext::Subscriber

@@ -1,9 +1,14 @@
-#include "LinearDelay.h"
+// A frozen copy of the delay voice's delay stage from when every point kept its own delay
+// line: the reference the engine's output is compared with, sample by sample. Do not change it
+// to follow the product.
 
+#include "LinearDelay.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+namespace quivet::reference
+{
 void LinearDelay::prepare (int channels, int maximumBlock, int maximumDelaySamples)
 {
     numChannels = std::max (1, channels);
@@ -120,3 +125,5 @@ void LinearDelay::write (float* ring, const float* source, int numSamples) const
     if (remaining > 0)
         std::memcpy (ring, source + firstPart, (size_t) remaining * sizeof (float));
 }
+
+} // namespace quivet::reference
