@@ -94,6 +94,8 @@ public:
     /** Every point forgets its audio. Audio thread or set-up thread. */
     void reset() override;
 
+    /** A new editor, owned by the caller. Defined with the editor, so that the processor's own
+        code includes nothing of it. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -115,6 +117,8 @@ public:
     const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override;
     SettingsValues& getSettingsValues() override;
     juce::ApplicationCommandManager& getCommandManager() override;
+    /** Forwarded to the open editor when it takes size requests; nothing without one.
+        Message thread. */
     void scheduleSizeUpdate() override;
     void scheduleSizeLimitsUpdate() override;
     LevelMeter& getLevelMeter() override;

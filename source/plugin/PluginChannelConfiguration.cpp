@@ -32,6 +32,12 @@ void PluginChannelConfiguration::Subscriber::subscribe (PluginChannelConfigurati
     channelConfigurationChanged (newConfiguration.getRunningChannelConfiguration());
 }
 
+void PluginChannelConfiguration::Subscriber::unsubscribe()
+{
+    subscription = {};
+    configuration = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 const juce::Array<juce::AudioChannelSet>& PluginChannelConfiguration::getSupportedInputChannelSets()
