@@ -7,7 +7,6 @@
 #include "BinaryData.h"
 
 
-#include <algorithm>
 #include <array>
 
 namespace
@@ -128,7 +127,7 @@ void MainView::resized()
 
     settingsMenu.setBounds (area);
     header.setBounds (area.removeFromTop (headerHeight));
-    shadow.setBounds (area.getX(), area.getY(), getWidth(), std::min (shadowHeight, getHeight()));
+    shadow.setBounds (0, area.getY(), getWidth(), shadowHeight); // over what lies below, taking nothing
 
     if (showLevelMeter)
         levelMeter.setBounds (area.removeFromRight (levelMeterWidth));
