@@ -419,7 +419,7 @@ TEST_F (MainViewTest, TheSettingsMenuFollowsTheSharedFlag)
         // A press outside the menu's panel closes it through the view's close function.
         auto& menu = view->getSettingsMenu();
         menu.mouseDown (mouseEvent (menu, { 100.0f, 300.0f }, left, { 100.0f, 300.0f }));
-        EXPECT_EQ (flag.getValue(), juce::var (0));
+        EXPECT_FALSE ((bool) flag.getValue());
     });
     EditorContext::settle();
     runOnMessageThread ([this]
