@@ -6,7 +6,9 @@
 //   per_point_pct  the same per point;
 //   delay_MB_per_point, pitch_MB_per_point, other_MB_per_point  memory a point holds: its
 //                  delay memory, its pitch shifter (heap growth while one is configured), and
-//                  the rest of the heap growth a new point brings.
+//                  the rest of the heap growth a new point brings;
+//   total_MB       (fullList) the heap a list of DelayLineList::maximumPoints stereo points
+//                  prepared at 48 kHz holds, pitch shifters included.
 // A plain chain of the JUCE blocks (delay line, gain, two state-variable filters) runs as a
 // reference in plainJuceChain.
 #include "source/dsp/DelayLineList.h"
@@ -209,6 +211,31 @@ void plainJuceChain (benchmark::State& state)
     setLoadCounters (state, Clock::now() - start, blockSize, numPoints);
 }
 
+/** The heap the largest list a restore can make takes: maximumPoints points of stereo into
+    stereo at 48 kHz, built and prepared as a restore does (one swap), then released. */
+void fullList (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const Set in = Set::stereo();
+    BenchContext context;
+    auto& list = context.list;
+    list.prepare ({ sampleRate, 512, 2 }, { in, in });
+
+    double totalBytes = 0.0;
+    for (auto _ : state)
+    {
+        const auto heapBefore = heapInUse();
+        DelayLineList::Points points;
+        for (int i = 0; i < DelayLineList::maximumPoints; ++i)
+            points.push_back (std::make_unique<DelayLine> (context.getParameters(), 0.05 * i));
+        list.replaceDelayLines (std::move (points));
+        totalBytes = (double) (heapInUse() - heapBefore);
+        list.removeAllDelayLines();
+    }
+    state.counters["total_MB"] = totalBytes / 1.0e6;
+    state.counters["per_point_MB"] = totalBytes / 1.0e6 / DelayLineList::maximumPoints;
+}
+
 void pointCounts (benchmark::internal::Benchmark* b)
 {
     for (const auto blockSize : { 512, 64 })
@@ -223,5 +250,6 @@ BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_off, Set::create7point1point
 BENCHMARK_CAPTURE (runEngine, stereo_to_stereo_pitch_on, Set::stereo(), true)->Apply (pointCounts);
 BENCHMARK_CAPTURE (runEngine, stereo_to_7_1_4_pitch_on, Set::create7point1point4(), true)->Apply (pointCounts);
 BENCHMARK (plainJuceChain)->Arg (64)->Unit (benchmark::kMicrosecond);
+BENCHMARK (fullList)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -289,6 +289,10 @@ void SurroundPanner::process (const Block& input, Block& output)
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     for (size_t c = 0; c < numChannels; ++c)
         copyChannel (output.getChannelPointer (c), input.getChannelPointer (c), numSamples);
+
+    // Unpanned, a mono source sits in the middle: on both front channels.
+    if (input.getNumChannels() == 1 && output.getNumChannels() >= 2)
+        copyChannel (output.getChannelPointer (1), input.getChannelPointer (0), numSamples);
 }
 
 void SurroundPanner::setPan (float pan)

@@ -101,7 +101,8 @@ public:
     bool prepare (int maximumBlockSize, const ChannelConfiguration& configuration, double sampleRate);
 
     /** Audio thread; allocates nothing. Enabled: the implementation renders the output (silence
-        without one). Disabled: input channel i is copied to output channel i, the rest cleared. */
+        without one). Disabled: input channel i is copied to output channel i, the rest cleared;
+        a mono input goes to the first two output channels (the front pair), unpanned. */
     void process (const juce::dsp::AudioBlock<float>& input, juce::dsp::AudioBlock<float>& output);
 
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }

@@ -29,12 +29,10 @@ juce::String typeName (flat::ParameterType type)
 } // namespace
 
 //==============================================================================================
-DelayLine::MainAndGridParameter::MainAndGridParameter (TypedParameter* mainParameter, flat::ParameterType parameterType,
-                                                       std::function<void (const MainAndGridParameter&)> applyFunction)
+DelayLine::MainAndGridParameter::MainAndGridParameter (TypedParameter* mainParameter, flat::ParameterType parameterType)
     : main (mainParameter),
       type (mainParameter != nullptr ? mainParameter->getType() : parameterType),
-      inverted (mainParameter != nullptr && mainParameter->isInverted()),
-      apply (std::move (applyFunction))
+      inverted (mainParameter != nullptr && mainParameter->isInverted())
 {
 }
 
@@ -42,8 +40,7 @@ DelayLine::MainAndGridParameter::MainAndGridParameter (const MainAndGridParamete
     : main (other.main),
       type (other.type),
       gridValue (other.gridValue.load (std::memory_order_relaxed)),
-      inverted (other.inverted),
-      apply (other.apply)
+      inverted (other.inverted)
 {
 }
 
@@ -51,7 +48,14 @@ float DelayLine::MainAndGridParameter::getValue() const
 {
     if (main == nullptr)
         return 0.0f;
-    return main->convertFrom0to1 (main->getValue() + gridValue.load (std::memory_order_relaxed));
+    return getValueFor (main->getValue());
+}
+
+float DelayLine::MainAndGridParameter::getValueFor (float globalNormalised) const
+{
+    if (main == nullptr)
+        return 0.0f;
+    return main->convertFrom0to1 (globalNormalised + gridValue.load (std::memory_order_relaxed));
 }
 
 //==============================================================================================
@@ -72,7 +76,31 @@ const std::array<flat::ParameterType, DelayLine::numBindings>& DelayLine::getBin
         flat::ParameterType_Pitch,
         flat::ParameterType_PitchEnabled,
     };
+    jassert (types[pitchEnabledBinding] == flat::ParameterType_PitchEnabled);
     return types;
+}
+
+DelayLine::GlobalParameters DelayLine::findGlobalParameters (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    GlobalParameters found {};
+    const auto& types = getBindingTypes();
+    for (size_t i = 0; i < numBindings; ++i)
+        found[i] = findTypedParameter (parameters, types[i]);
+    return found;
+}
+
+DelayLine::GlobalValues DelayLine::readGlobalValues (const GlobalParameters& parameters) noexcept
+{
+    GlobalValues values {};
+    for (size_t i = 0; i < numBindings; ++i)
+        values[i] = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+    return values;
+}
+
+int DelayLine::getPitchLatencySamples (double rate) noexcept
+{
+    // From the rate in single precision, as the shifter is configured.
+    return static_cast<int> (0.1 * static_cast<double> (static_cast<float> (rate)));
 }
 
 DelayLine::DelayLine (const juce::Array<juce::AudioProcessorParameter*>& parameters)
@@ -80,16 +108,11 @@ DelayLine::DelayLine (const juce::Array<juce::AudioProcessorParameter*>& paramet
 {
     bindings.reserve (numBindings);
     for (auto type : getBindingTypes())
-        bindings.emplace_back (findTypedParameter (parameters, type), type,
-                               [this] (const MainAndGridParameter& binding) { writeControlValue (binding); });
+        bindings.emplace_back (findTypedParameter (parameters, type), type);
 
     for (auto& binding : bindings)
-    {
-        if (binding.main == nullptr)
-            continue;
-        binding.gridValue.store (getInitialOffset (binding.type), std::memory_order_relaxed);
-        apply (binding);
-    }
+        if (binding.main != nullptr)
+            binding.gridValue.store (getInitialOffset (binding.type), std::memory_order_relaxed);
 }
 
 DelayLine::DelayLine (const juce::Array<juce::AudioProcessorParameter*>& parameters, double position)
@@ -134,7 +157,7 @@ void DelayLine::prepare (double newSampleRate, int newMaximumBlockSize, const zo
     // 0.1 s of latency (4800 samples at 48 kHz), a new pitch every 0.04 s; from the rate in
     // single precision.
     const auto rate = static_cast<double> (static_cast<float> (newSampleRate));
-    pitchShifter.configure (newSampleRate, numInputChannels, static_cast<int> (0.1 * rate), static_cast<int> (0.04 * rate));
+    pitchShifter.configure (newSampleRate, numInputChannels, getPitchLatencySamples (newSampleRate), static_cast<int> (0.04 * rate));
     latencySamples.store (pitchShifter.getLatencySamples());
 
     outputBuffer.setSize (numOutputChannels, maximumBlockSize);
@@ -172,6 +195,15 @@ double DelayLine::getDelayMilliseconds (const juce::AudioPlayHead::TimeSignature
 void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
                          const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm)
 {
+    GlobalParameters parameters {};
+    for (size_t i = 0; i < numBindings; ++i)
+        parameters[i] = bindings[i].main;
+    process (input, timeSignature, bpm, readGlobalValues (parameters));
+}
+
+void DelayLine::process (const juce::dsp::AudioBlock<float>& input, const juce::AudioPlayHead::TimeSignature& timeSignature,
+                         double bpm, const GlobalValues& globals)
+{
     if (! prepared)
         return;
 
@@ -185,21 +217,21 @@ void DelayLine::process (const juce::dsp::AudioBlock<float>& input,
     const auto delayMs = getDelayMilliseconds (timeSignature, positionBars.load(), bpm);
     delayStage.setDelay (static_cast<float> (rate * delayMs / 1000.0));
 
-    // Control values, each read once.
-    const auto gainOn = volumeEnabled.load();
-    const auto filtersOn = filtersEnabled.load();
-    const auto gainLinear = juce::Decibels::decibelsToGain (volumeDb.load(), silenceDb);
-    filterStage.setCutoffFrequencies (hiPassHz.load(), lowPassHz.load());
+    // Control values, taken once for the block.
+    const auto& values = takeControlValues (globals);
+    const auto gainOn = values.volumeEnabled;
+    const auto filtersOn = values.filtersEnabled;
+    const auto gainLinear = juce::Decibels::decibelsToGain (values.volumeDb, silenceDb);
+    filterStage.setCutoffFrequencies (values.hiPassHz, values.lowPassHz);
 
-    panner.setEnabled (panEnabled.load());
-    panner.setPan (pan.load() / 100.0f);
-    panner.setTopBottom (topBottom.load() / 100.0f);
-    panner.setFrontRear (frontRear.load() / 100.0f);
-    panner.setCentre (centre.load() / 100.0f);
-    const auto lfe = lfeDb.load();
-    panner.setLfeGain (lfe <= silenceDb ? 0.0f : std::pow (10.0f, lfe / 20.0f));
-    const auto pitchOn = pitchEnabled.load();
-    pitchShifter.setTransposeFactor (std::pow (2.0f, pitchSemitones.load() / 12.0f));
+    panner.setEnabled (values.panEnabled);
+    panner.setPan (values.pan / 100.0f);
+    panner.setTopBottom (values.topBottom / 100.0f);
+    panner.setFrontRear (values.frontRear / 100.0f);
+    panner.setCentre (values.centre / 100.0f);
+    panner.setLfeGain (values.lfeDb <= silenceDb ? 0.0f : std::pow (10.0f, values.lfeDb / 20.0f));
+    const auto pitchOn = values.pitchEnabled;
+    pitchShifter.setTransposeFactor (std::pow (2.0f, values.pitchSemitones / 12.0f));
 
     // The chain: delay into the chain buffer, then gain and filters in place. Input channels
     // the block lacks are silent.
@@ -254,7 +286,9 @@ void DelayLine::reset()
 
 int DelayLine::getLatencySamples() const noexcept
 {
-    return pitchEnabled.load() ? std::max (0, latencySamples.load()) : 0;
+    const auto& pitchSwitch = bindings[pitchEnabledBinding];
+    const auto pitchOn = pitchSwitch.main != nullptr && pitchSwitch.main->isOn();
+    return pitchOn ? std::max (0, latencySamples.load()) : 0;
 }
 
 //==============================================================================================
@@ -274,34 +308,47 @@ tovk::Subscription DelayLine::subscribeToLevelMeter (LevelMeter::Subscriber& sub
 }
 
 //==============================================================================================
-void DelayLine::writeControlValue (const MainAndGridParameter& binding)
+void DelayLine::setControlValue (ControlValues& values, size_t bindingIndex, float globalNormalised) const
 {
-    const auto value = binding.getValue();
-    const auto isOn = binding.main != nullptr && binding.main->isOn();
+    const auto& binding = bindings[bindingIndex];
+    if (binding.main == nullptr)
+        return;
+
+    // A switch follows the global alone; its offset only travels with the saved form.
+    const auto value = binding.getValueFor (globalNormalised);
+    const auto isOn = globalNormalised >= 0.5f;
 
     switch (binding.type)
     {
-        case flat::ParameterType_Volume:               volumeDb.store (value); break;
-        case flat::ParameterType_Center:               centre.store (value); break;
-        case flat::ParameterType_LFE:                  lfeDb.store (value); break;
-        case flat::ParameterType_VolumeEnabled:        volumeEnabled.store (isOn); break;
-        case flat::ParameterType_Pan:                  pan.store (value); break;
-        case flat::ParameterType_FrontRear:            frontRear.store (value); break;
-        case flat::ParameterType_TopBottom:            topBottom.store (value); break;
-        case flat::ParameterType_PanEnabled:           panEnabled.store (isOn); break;
-        case flat::ParameterType_HiPass:               hiPassHz.store (value); break;
-        case flat::ParameterType_LowPass:              lowPassHz.store (value); break;
-        case flat::ParameterType_HiPassLowPassEnabled: filtersEnabled.store (isOn); break;
-        case flat::ParameterType_Pitch:                pitchSemitones.store (value); break;
-        case flat::ParameterType_PitchEnabled:         pitchEnabled.store (isOn); break;
+        case flat::ParameterType_Volume:               values.volumeDb = value; break;
+        case flat::ParameterType_Center:               values.centre = value; break;
+        case flat::ParameterType_LFE:                  values.lfeDb = value; break;
+        case flat::ParameterType_VolumeEnabled:        values.volumeEnabled = isOn; break;
+        case flat::ParameterType_Pan:                  values.pan = value; break;
+        case flat::ParameterType_FrontRear:            values.frontRear = value; break;
+        case flat::ParameterType_TopBottom:            values.topBottom = value; break;
+        case flat::ParameterType_PanEnabled:           values.panEnabled = isOn; break;
+        case flat::ParameterType_HiPass:               values.hiPassHz = value; break;
+        case flat::ParameterType_LowPass:              values.lowPassHz = value; break;
+        case flat::ParameterType_HiPassLowPassEnabled: values.filtersEnabled = isOn; break;
+        case flat::ParameterType_Pitch:                values.pitchSemitones = value; break;
+        case flat::ParameterType_PitchEnabled:         values.pitchEnabled = isOn; break;
         default:                                       break;
     }
 }
 
-void DelayLine::apply (const MainAndGridParameter& binding)
+const DelayLine::ControlValues& DelayLine::takeControlValues (const GlobalValues& globals) noexcept
 {
-    if (binding.main != nullptr && binding.apply)
-        binding.apply (binding);
+    for (size_t i = 0; i < numBindings; ++i)
+    {
+        const auto sum = globals[i] + bindings[i].gridValue.load (std::memory_order_relaxed);
+        if (blockValuesValid && sum == blockSums[i])
+            continue;
+        blockSums[i] = sum;
+        setControlValue (blockValues, i, globals[i]);
+    }
+    blockValuesValid = true;
+    return blockValues;
 }
 
 DelayLine::MainAndGridParameter* DelayLine::findParameter (flat::ParameterType type)
@@ -355,7 +402,6 @@ void DelayLine::setNormalisedValue (flat::ParameterType type, float v)
         normalised = 1.0f - normalised;
 
     binding->gridValue.store (normalised - binding->main->getValue(), std::memory_order_relaxed);
-    apply (*binding);
 }
 
 void DelayLine::resetParameter (flat::ParameterType type)
@@ -365,13 +411,6 @@ void DelayLine::resetParameter (flat::ParameterType type)
         return;
 
     binding->gridValue.store (getInitialOffset (type), std::memory_order_relaxed);
-    apply (*binding);
-}
-
-void DelayLine::updateParameter (const TypedParameter& parameter)
-{
-    if (auto* binding = findParameter (parameter.getType()))
-        apply (*binding);
 }
 
 juce::String DelayLine::getValueText (flat::ParameterType type) const
@@ -401,7 +440,6 @@ void DelayLine::setTextValue (flat::ParameterType type, const juce::String& text
     }
 
     binding->gridValue.store (binding->main->getValueForText (text) - binding->main->getValue(), std::memory_order_relaxed);
-    apply (*binding);
 }
 
 //==============================================================================================
@@ -464,7 +502,6 @@ bool DelayLine::fromFlat (const std::unique_ptr<flat::DelayLineT>& record)
 
         const auto magnitude = TypedParameter::getDefaultRange (value->type).convertTo0to1 (value->value);
         binding->gridValue.store (value->negative ? -magnitude : magnitude, std::memory_order_relaxed);
-        apply (*binding);
     }
     return true;
 }
@@ -472,7 +509,13 @@ bool DelayLine::fromFlat (const std::unique_ptr<flat::DelayLineT>& record)
 //==============================================================================================
 DelayLine::ControlValues DelayLine::getControlValues() const noexcept
 {
-    return { volumeDb.load(), pan.load(), topBottom.load(), frontRear.load(), centre.load(), lfeDb.load(),
-             hiPassHz.load(), lowPassHz.load(), pitchSemitones.load(),
-             volumeEnabled.load(), panEnabled.load(), filtersEnabled.load(), pitchEnabled.load() };
+    GlobalParameters parameters {};
+    for (size_t i = 0; i < numBindings; ++i)
+        parameters[i] = bindings[i].main;
+    const auto globals = readGlobalValues (parameters);
+
+    ControlValues values;
+    for (size_t i = 0; i < numBindings; ++i)
+        setControlValue (values, i, globals[i]);
+    return values;
 }

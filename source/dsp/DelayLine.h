@@ -30,8 +30,9 @@ class TypedParameter;
     layout by a surround panner and metered.
 
     Its control values are derived from the global parameters and the point's own offsets
-    (`MainAndGridParameter`) and kept in atomics: the message thread writes them, the audio
-    thread reads each once per block.
+    (`MainAndGridParameter`): each block takes the global parameters' values once, at its start,
+    and works out the point's values from them and the offsets, so a host's change acts from the
+    block it arrives with, whatever the message thread is doing.
 
     Life: construct (message thread) -> prepare (allocates: 10 s of delay memory per input
     channel and the buffers; never while the point is processed) -> process / addOutputTo /
@@ -45,8 +46,7 @@ public:
         snapped. */
     struct MainAndGridParameter
     {
-        MainAndGridParameter (TypedParameter* mainParameter, flat::ParameterType parameterType,
-                              std::function<void (const MainAndGridParameter&)> applyFunction);
+        MainAndGridParameter (TypedParameter* mainParameter, flat::ParameterType parameterType);
         /** Copies the offset's current value (the vector of bindings needs it). */
         MainAndGridParameter (const MainAndGridParameter& other);
         MainAndGridParameter& operator= (const MainAndGridParameter&) = delete;
@@ -54,11 +54,13 @@ public:
         /** The effective value in the parameter's own units; 0 without a global parameter. */
         float getValue() const;
 
+        /** The same for a given normalised global value. */
+        float getValueFor (float globalNormalised) const;
+
         TypedParameter* main = nullptr;    ///< not owned; null when the list had none of the type
         flat::ParameterType type;
-        std::atomic<float> gridValue { 0.0f }; ///< normalised offset; message thread writes, state writer reads
+        std::atomic<float> gridValue { 0.0f }; ///< normalised offset; message thread writes, audio and state writer read
         bool inverted = false;             ///< the row is drawn upside down (Pan)
-        std::function<void (const MainAndGridParameter&)> apply; ///< writes the effective value into the voice
     };
 
     /** The point's position and offsets, copied out in one go (what its saved form holds). */
@@ -68,19 +70,37 @@ public:
         std::array<float, 13> gridValues {};
     };
 
-    /** A copy of the control values the audio thread reads. */
+    /** The values one block renders with, in their own units. A kind without a global parameter
+        keeps the value given here. */
     struct ControlValues
     {
-        float volumeDb, pan, topBottom, frontRear, centre, lfeDb, hiPassHz, lowPassHz, pitchSemitones;
-        bool volumeEnabled, panEnabled, filtersEnabled, pitchEnabled;
+        float volumeDb = 0.0f, pan = 0.0f, topBottom = 0.0f, frontRear = 0.0f, centre = 0.0f, lfeDb = 0.0f;
+        float hiPassHz = 0.0f, lowPassHz = 20000.0f, pitchSemitones = 0.0f;
+        bool volumeEnabled = false, panEnabled = false, filtersEnabled = false, pitchEnabled = false;
     };
 
     static constexpr double maximumDelayMs = 10000.0;
     static constexpr float silenceDb = -100.0f;
     static constexpr std::size_t numBindings = 13;
+    static constexpr std::size_t pitchEnabledBinding = 12; ///< PitchEnabled's place in binding order
 
     /** The bound kinds, in binding order (also the order of the saved records). */
     static const std::array<flat::ParameterType, numBindings>& getBindingTypes();
+
+    /** The global parameters of the bound kinds, in binding order; null where the list has none. */
+    using GlobalParameters = std::array<const TypedParameter*, numBindings>;
+
+    /** Their normalised values as one block takes them, in binding order. */
+    using GlobalValues = std::array<float, numBindings>;
+
+    /** The first `TypedParameter` of each bound kind in the processor's parameter list. */
+    static GlobalParameters findGlobalParameters (const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
+    /** One read of each parameter's value (0 for a missing one). Any thread; allocates nothing. */
+    static GlobalValues readGlobalValues (const GlobalParameters& parameters) noexcept;
+
+    /** Samples of the pitch shifter's latency at a sample rate: 0.1 s (4800 at 48 kHz). */
+    static int getPitchLatencySamples (double sampleRate) noexcept;
 
     /** parameters: the processor's parameter list; the first `TypedParameter` of each bound
         kind becomes that binding's global parameter. */
@@ -97,8 +117,13 @@ public:
     void prepare (double sampleRate, int maximumBlockSize, const zorv::ChannelConfiguration& configuration);
 
     /** Renders one block from the first input-channel-count channels of input into the output
-        buffer. Audio thread; reads each control value once; allocates nothing. Blocks longer
-        than the prepared maximum render only their first maximum-block-size samples. */
+        buffer, with the global parameters' values as the block takes them (globals) and the
+        point's position and offsets, each read once. Audio thread; allocates nothing. Blocks
+        longer than the prepared maximum render only their first maximum-block-size samples. */
+    void process (const juce::dsp::AudioBlock<float>& input, const juce::AudioPlayHead::TimeSignature& timeSignature,
+                  double bpm, const GlobalValues& globals);
+
+    /** The same, reading the global parameters' values now. */
     void process (const juce::dsp::AudioBlock<float>& input,
                   const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm);
 
@@ -108,7 +133,8 @@ public:
     /** Forgets all audio history (delay memory, filters, panner, pitch shifter). Audio thread. */
     void reset();
 
-    /** Samples: the pitch shifter's latency while pitch is enabled, else 0. Any thread. */
+    /** Samples: the pitch shifter's latency while the global pitch switch is on, else 0. Any
+        thread. */
     int getLatencySamples() const noexcept;
 
     //==========================================================================================
@@ -132,7 +158,7 @@ public:
     static double getDelayMilliseconds (const juce::AudioPlayHead::TimeSignature& timeSignature, double bars, double bpm);
 
     //==========================================================================================
-    // Point values. Message thread; each changes one offset and writes the effective value.
+    // Point values. Message thread; each changes one offset, which the next block takes.
 
     /** The binding of a kind, or null (DryWet, unknown kinds). */
     MainAndGridParameter* findParameter (flat::ParameterType type);
@@ -147,9 +173,6 @@ public:
     void setNormalisedValue (flat::ParameterType type, float v);
 
     void resetParameter (flat::ParameterType type);
-
-    /** Re-applies the binding of the parameter's kind (the global value changed). */
-    void updateParameter (const TypedParameter& parameter);
 
     /** The effective value with one decimal; empty without a binding. */
     juce::String getValueText (flat::ParameterType type) const;
@@ -175,6 +198,7 @@ public:
     //==========================================================================================
     // Inspection.
 
+    /** The values a block starting now would render with. Any thread. */
     ControlValues getControlValues() const noexcept;
     const zorv::ChannelConfiguration& getPreparedConfiguration() const noexcept { return preparedConfiguration; }
     bool isPrepared() const noexcept { return prepared; }
@@ -185,27 +209,22 @@ public:
     double getSampleRate() const noexcept { return sampleRate.load(); }
 
 private:
-    void writeControlValue (const MainAndGridParameter& binding);
-    void apply (const MainAndGridParameter& binding);
+    /** Binding i's effective value for the sum of its global value and offset, written into
+        the field of its kind. */
+    void setControlValue (ControlValues& values, size_t bindingIndex, float globalNormalised) const;
+
+    /** The block's values: only the kinds whose global value or offset moved since the last
+        block are worked out again (the skewed ranges cost a power each). Audio thread. */
+    const ControlValues& takeControlValues (const GlobalValues& globals) noexcept;
 
     const int id;
     std::atomic<double> sampleRate { 48000.0 }; // written by prepare, read by any thread
     std::atomic<double> positionBars { 0.0 };   // message thread writes, audio thread reads
 
-    // Control values: the bindings write them on the message thread, process reads each once.
-    std::atomic<float> volumeDb { 0.0f };
-    std::atomic<float> pan { 0.0f };
-    std::atomic<float> topBottom { 0.0f };
-    std::atomic<float> frontRear { 0.0f };
-    std::atomic<float> centre { 0.0f };
-    std::atomic<float> lfeDb { 0.0f };
-    std::atomic<float> hiPassHz { 0.0f };
-    std::atomic<float> lowPassHz { 20000.0f };
-    std::atomic<float> pitchSemitones { 0.0f };
-    std::atomic<bool> volumeEnabled { false };
-    std::atomic<bool> panEnabled { false };
-    std::atomic<bool> filtersEnabled { false };
-    std::atomic<bool> pitchEnabled { false };
+    // The audio thread's own: the last block's values and the sums they came from.
+    ControlValues blockValues;
+    std::array<float, numBindings> blockSums {};
+    bool blockValuesValid = false;
 
     // The processing stages, in signal order. The gain has no ramp (a change applies at once),
     // so it is a plain multiplication.

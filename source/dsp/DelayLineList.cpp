@@ -8,14 +8,24 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+/** True where notifications may run now: on the message thread, or when there is none. */
+bool isMessageThreadOrNone()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
+}
+} // namespace
+
 //==============================================================================================
 void DelayLineList::Subscriber::subscribe (DelayLineList& list)
 {
     subscription = {};
     subscription = list.subscribers.add (this);
 
-    for (const auto& line : list.points)
-        onDelayLineUpdated (line->getId(), line.get());
+    for (auto* line : list.getPoints())
+        onDelayLineUpdated (line->getId(), line);
 
     for (auto* parameter : list.context.getParameters())
         if (auto* main = dynamic_cast<MainParameter*> (parameter))
@@ -37,6 +47,17 @@ DelayLineList::Preparation DelayLineList::getPreparation() const
     return preparation;
 }
 
+std::uint64_t DelayLineList::prepareForCurrent (const std::vector<DelayLine*>& added, std::optional<std::uint64_t> preparedFor) const
+{
+    // Prepare (allocate) while the audio thread runs on; a preparation of the list that slips in
+    // before the caller takes the mutex makes this one stale, and the caller comes back.
+    const auto current = getPreparation();
+    if (current.isPrepared() && preparedFor != current.generation)
+        for (auto* line : added)
+            line->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
+    return current.generation;
+}
+
 void DelayLineList::addDelayLine (std::unique_ptr<DelayLine>&& line)
 {
     if (line == nullptr)
@@ -45,25 +66,15 @@ void DelayLineList::addDelayLine (std::unique_ptr<DelayLine>&& line)
     auto* added = line.get();
     Points grown;
     bool isOnlyPoint = false;
-    std::uint64_t preparedGeneration = 0;
-    bool hasPreparation = false;
+    std::optional<std::uint64_t> preparedFor;
 
     for (;;)
     {
-        // Prepare (allocate) while the audio thread runs on; a preparation of the list that
-        // slips in meanwhile makes this one stale, so it is done again.
-        const auto current = getPreparation();
-        if (current.isPrepared() && ! (hasPreparation && preparedGeneration == current.generation))
-            added->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
-        hasPreparation = true;
-        preparedGeneration = current.generation;
-
-        // Only this thread changes the array, so its size holds until the swap below.
-        grown.clear();
-        grown.reserve (points.size() + 1);
+        preparedFor = prepareForCurrent ({ added }, preparedFor);
+        grown.reserve ((size_t) getNumDelayLines() + 1);
 
         const std::lock_guard lock (mutex);
-        if (preparation.generation != preparedGeneration)
+        if (preparation.generation != *preparedFor || grown.capacity() < points.size() + 1)
             continue;
 
         for (auto& existing : points)
@@ -79,7 +90,74 @@ void DelayLineList::addDelayLine (std::unique_ptr<DelayLine>&& line)
     notify (added->getId(), added);
 
     if (isOnlyPoint)
-        reportLatency (added->getLatencySamples());
+        reportLatency (getLatencySamples());
+}
+
+void DelayLineList::replaceDelayLines (Points replacement)
+{
+    replacement.erase (std::remove (replacement.begin(), replacement.end(), nullptr), replacement.end());
+
+    std::vector<DelayLine*> added;
+    std::vector<int> newIds;
+    for (const auto& line : replacement)
+    {
+        added.push_back (line.get());
+        newIds.push_back (line->getId());
+    }
+
+    std::optional<std::uint64_t> preparedFor;
+    for (;;)
+    {
+        preparedFor = prepareForCurrent (added, preparedFor);
+
+        const std::lock_guard lock (mutex);
+        if (preparation.generation != *preparedFor)
+            continue;
+
+        points.swap (replacement); // moves three pointers: the audio thread waits for nothing
+        break;
+    }
+
+    // replacement now holds the old points. The message thread may be using them in this very
+    // turn (an edit by id): they are told and destroyed there.
+    if (isMessageThreadOrNone())
+    {
+        announceReplacement (replacement, newIds);
+        return;
+    }
+
+    messageThread.post ([this, old = std::make_shared<Points> (std::move (replacement)), newIds]
+    {
+        announceReplacement (*old, newIds);
+    });
+}
+
+void DelayLineList::setInitialDelayLines (Points initial)
+{
+    initial.erase (std::remove (initial.begin(), initial.end(), nullptr), initial.end());
+
+    const auto current = getPreparation();
+    if (current.isPrepared())
+        for (auto& line : initial)
+            line->prepare (current.spec.sampleRate, (int) current.spec.maximumBlockSize, current.configuration);
+
+    const std::lock_guard lock (mutex);
+    jassert (points.empty());
+    points = std::move (initial);
+}
+
+void DelayLineList::announceReplacement (Points& old, const std::vector<int>& newIds)
+{
+    for (const auto& line : old)
+        notify (line->getId(), nullptr);
+
+    while (! old.empty())
+        old.pop_back();
+
+    // A later change may already have taken some of them out again (and told the subscribers).
+    for (const auto id : newIds)
+        if (auto* line = getDelayLine (id))
+            notify (id, line);
 }
 
 bool DelayLineList::isUsablePosition (double positionBars)
@@ -92,7 +170,7 @@ bool DelayLineList::isUsablePosition (double positionBars)
 
 bool DelayLineList::hasRoomForAnother() const
 {
-    if ((int) points.size() < maximumPoints)
+    if (getNumDelayLines() < maximumPoints)
         return true;
     SPDLOG_WARN ("No delay point added: an instance holds at most {} points", maximumPoints);
     return false;
@@ -130,13 +208,13 @@ int DelayLineList::duplicateDelayLine (int id)
 
 bool DelayLineList::removeDelayLine (int id)
 {
-    const auto it = std::find_if (points.begin(), points.end(), [id] (const auto& line) { return line->getId() == id; });
-    if (it == points.end())
-        return false;
-
     std::unique_ptr<DelayLine> removed;
     {
         const std::lock_guard lock (mutex);
+        const auto it = std::find_if (points.begin(), points.end(), [id] (const auto& line) { return line->getId() == id; });
+        if (it == points.end())
+            return false;
+
         removed = std::move (*it);
         points.erase (it); // shifts the pointers; a vector never reallocates when it shrinks
     }
@@ -148,42 +226,47 @@ bool DelayLineList::removeDelayLine (int id)
 
 void DelayLineList::removeAllDelayLines()
 {
-    if (points.empty())
-        return;
-
-    for (const auto id : getIds())
-        notify (id, nullptr);
-
-    Points removed;
-    {
-        const std::lock_guard lock (mutex);
-        removed.swap (points);
-    }
-
-    while (! removed.empty())
-        removed.pop_back();
+    replaceDelayLines ({});
 }
 
 //==============================================================================================
 DelayLine* DelayLineList::getDelayLine (int id) const
 {
+    const std::lock_guard lock (mutex);
     for (const auto& line : points)
         if (line->getId() == id)
             return line.get();
     return nullptr;
 }
 
+std::vector<DelayLine*> DelayLineList::getPoints() const
+{
+    std::vector<DelayLine*> result;
+    size_t count = 0;
+    for (;;)
+    {
+        result.reserve (count);
+        const std::lock_guard lock (mutex);
+        count = points.size();
+        if (result.capacity() < count)
+            continue;
+        for (const auto& line : points)
+            result.push_back (line.get());
+        return result;
+    }
+}
+
 std::vector<int> DelayLineList::getIds() const
 {
     std::vector<int> ids;
-    ids.reserve (points.size());
-    for (const auto& line : points)
+    for (auto* line : getPoints())
         ids.push_back (line->getId());
     return ids;
 }
 
 int DelayLineList::getNumDelayLines() const
 {
+    const std::lock_guard lock (mutex);
     return (int) points.size();
 }
 
@@ -253,18 +336,13 @@ tovk::Subscription DelayLineList::subscribeToLevelMeter (int id, LevelMeter::Sub
 //==============================================================================================
 void DelayLineList::notifyUpdatedMainParameter (const MainParameter& parameter)
 {
-    // By index: a subscriber may call back into the list.
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        auto* line = points[i].get();
-        line->updateParameter (parameter);
+    for (auto* line : getPoints())
         notify (line->getId(), line);
-    }
 
     subscribers.forEach ([&parameter] (Subscriber& subscriber) { subscriber.mainParameterUpdated (parameter); });
 
     if (parameter.getType() == flat::ParameterType_PitchEnabled)
-        reportLatency (getLargestLatency());
+        reportLatency (parameter.isOn() ? pitchLatencySamples.load() : 0);
 }
 
 //==============================================================================================
@@ -277,19 +355,22 @@ void DelayLineList::prepare (const juce::dsp::ProcessSpec& spec, const zorv::Cha
         preparation.spec = spec;
         preparation.configuration = configuration;
         ++preparation.generation;
+        globalParameters = DelayLine::findGlobalParameters (context.getParameters());
 
         if (preparation.isPrepared())
         {
             for (auto& line : points)
                 line->prepare (spec.sampleRate, (int) spec.maximumBlockSize, configuration);
+            pitchLatencySamples.store (DelayLine::getPitchLatencySamples (spec.sampleRate));
         }
         else
         {
+            pitchLatencySamples.store (0);
             SPDLOG_ERROR ("Cannot prepare the delay points for sample rate {}, block size {}, {} channels",
                           spec.sampleRate, spec.maximumBlockSize, spec.numChannels);
         }
 
-        latency = getLargestLatency();
+        latency = getLatencySamples (DelayLine::readGlobalValues (globalParameters));
         callback = latencyCallback;
     }
 
@@ -298,6 +379,13 @@ void DelayLineList::prepare (const juce::dsp::ProcessSpec& spec, const zorv::Cha
 }
 
 void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm)
+{
+    const std::lock_guard lock (mutex);
+    process (bus, timeSignature, bpm, DelayLine::readGlobalValues (globalParameters));
+}
+
+void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm,
+                             const DelayLine::GlobalValues& globals)
 {
     const std::lock_guard lock (mutex);
     const juce::ScopedNoDenormals noDenormals;
@@ -318,7 +406,7 @@ void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::Audi
         auto piece = bus.getSubBlock (start, std::min (pieceSize, numSamples - start));
 
         for (auto& line : points)
-            line->process (piece, timeSignature, bpm);
+            line->process (piece, timeSignature, bpm, globals);
 
         piece.clear();
 
@@ -346,18 +434,20 @@ void DelayLineList::reportLatency (int latencySamples) const
         latencyCallback (std::max (0, latencySamples));
 }
 
-int DelayLineList::getLargestLatency() const
+bool DelayLineList::isPitchSwitchOn (const DelayLine::GlobalValues& globals) noexcept
 {
-    int largest = 0;
-    for (const auto& line : points)
-        largest = std::max (largest, line->getLatencySamples());
-    return largest;
+    return globals[DelayLine::pitchEnabledBinding] >= 0.5f;
+}
+
+int DelayLineList::getLatencySamples (const DelayLine::GlobalValues& globals) const noexcept
+{
+    return isPitchSwitchOn (globals) ? std::max (0, pitchLatencySamples.load()) : 0;
 }
 
 int DelayLineList::getLatencySamples() const
 {
     const std::lock_guard lock (mutex);
-    return getLargestLatency();
+    return getLatencySamples (DelayLine::readGlobalValues (globalParameters));
 }
 
 bool DelayLineList::isPrepared() const
@@ -403,13 +493,15 @@ bool DelayLineList::fromFlat (const flat::DelayLineListT* record)
     if (record == nullptr)
         return false;
 
-    removeAllDelayLines();
-
+    Points restored;
+    restored.reserve (record->delayLines.size());
     for (const auto& pointRecord : record->delayLines)
     {
         auto line = std::make_unique<DelayLine> (context.getParameters());
         if (line->fromFlat (pointRecord))
-            addDelayLine (std::move (line));
+            restored.push_back (std::move (line));
     }
+
+    replaceDelayLines (std::move (restored));
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "common/juce/ChannelConfiguration.h"
 #include "common/juce/LevelMeter.h"
+#include "common/juce/MessageThreadExecutor.h"
 #include "common/juce/SubscriberList.h"
 #include "common/juce/Subscription.h"
 
@@ -12,9 +13,12 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class MainParameter;
@@ -22,27 +26,29 @@ class PluginContext;
 class TypedParameter;
 
 /** The delay engine: owns every delay point of an instance, adds, duplicates and removes them,
-    forwards the editor's edits to a point by id, re-applies a changed global parameter to every
-    point, runs all points for the processor and sums their outputs, reports the engine's
-    latency, converts the points to and from the saved state, and tells its subscribers about
-    every change.
+    forwards the editor's edits to a point by id, runs all points for the processor and sums
+    their outputs, reports the engine's latency, converts the points to and from the saved state,
+    and tells its subscribers about every change.
 
     Threads and the lock:
     - the audio thread runs `process` and `reset` under the list's recursive mutex, itself taken
       inside the processor's audio lock (never the other way round);
     - `prepare` comes from the host's set-up thread or from the message thread (inside the audio
-      lock) and holds the mutex throughout; `toFlat` may come from the host's state thread;
-    - everything else runs on the message thread, the only thread that adds or removes points.
-      A new or duplicated point is built and prepared (10 s of delay memory per input channel,
-      its pitch shifter) before the mutex is taken; the message thread holds the mutex only to
-      put points in or take them out (moving pointers), and destroys removed points after
-      releasing it. `toFlat` copies the points' positions and offsets under the mutex and builds
-      the saved form after. The audio thread therefore never waits for an allocation, a
-      deallocation or a subscriber.
-    - Subscribers and the latency callback are called synchronously, after the change, outside
-      the mutex; the edits by id, the lookups, the re-application of a global parameter and the
-      subscribe replay take no mutex (only the message thread changes the array, and a point's
-      values are atomics).
+      lock) and holds the mutex throughout; `toFlat` may come from any thread;
+    - `replaceDelayLines` (and `fromFlat` and `removeAllDelayLines`, which use it) may come from
+      any thread (a restore, a return to the default state): the new points are built and
+      prepared before the mutex is taken and go in by one swap under it, so the audio thread and
+      a save see either every old point or every new one;
+    - everything else runs on the message thread: adding, duplicating and removing one point,
+      the edits by id, the lookups and subscribing. Every look at the array takes the mutex
+      briefly; a point found stays alive for the rest of the message thread's turn, because
+      points are destroyed on the message thread only (a swap made elsewhere hands the old
+      points to the message thread, which tells the subscribers and then destroys them);
+    - a new point (10 s of delay memory per input channel, its pitch shifter) is prepared before
+      the mutex is taken, and removed points are destroyed after it is released, so the audio
+      thread never waits for an allocation, a deallocation or a subscriber;
+    - subscribers are called on the message thread, synchronously after a change made there,
+      always outside the mutex; the latency callback on the thread of the change.
 */
 class DelayLineList
 {
@@ -67,10 +73,12 @@ public:
     };
 
     using LatencyCallback = std::function<void (int latencySamples)>;
+    using Points = std::vector<std::unique_ptr<DelayLine>>;
 
     /** The most points an instance holds: the editor creates and duplicates no more, and a
-        restore keeps the first this many. Each point holds 10 s of delay memory per input
-        channel and its pitch shifter (several MB). */
+        restore keeps the first this many. A prepared point holds 10 s of delay memory per input
+        channel and its pitch shifter: 9.5 MB for stereo at 48 kHz, so 128 points hold about
+        1.2 GB (bench_DelayEngineBench, fullList). */
     static constexpr int maximumPoints = 128;
 
     explicit DelayLineList (PluginContext& context);
@@ -80,7 +88,7 @@ public:
     DelayLineList& operator= (const DelayLineList&) = delete;
 
     //==========================================================================================
-    // Structure. Message thread.
+    // Structure. Message thread, except replaceDelayLines, fromFlat and removeAllDelayLines.
 
     /** Prepares the point when the list is prepared, appends it, notifies, and reports the
         latency when it is the only point. An empty pointer does nothing. */
@@ -99,11 +107,25 @@ public:
     bool removeDelayLine (int id);
 
     /** Subscribers hear of every point while they still exist, then all are destroyed, the
-        last first. */
+        last first. Any thread, as replaceDelayLines. */
     void removeAllDelayLines();
 
+    /** Puts these points in place of all others in one step: they are prepared like the list,
+        then swapped in under the mutex, so the next block renders them and the next save writes
+        them. Subscribers hear, on the message thread, of every old point while it still exists,
+        then of every new point that is still in the list; the old points are destroyed in
+        between (at once on the message thread, later from elsewhere). Any thread. Null entries
+        are left out. */
+    void replaceDelayLines (Points replacement);
+
+    /** The points a new list starts with, while nobody else can see it yet (its owner's
+        construction): prepared like the list and put in place, announced to nobody (a later
+        subscriber hears of them when subscribing). The list must be empty. */
+    void setInitialDelayLines (Points initial);
+
     //==========================================================================================
-    // Edits of one point by id. Message thread; no mutex; an unknown id does nothing.
+    // Edits of one point by id. Message thread; the lookup takes the mutex, the edit changes only
+    // the point's atomics; an unknown id does nothing.
 
     void resetDelayLineParameter (int id, flat::ParameterType type);
     void setPosition (int id, double bars, bool notify);
@@ -119,7 +141,9 @@ public:
     int getNumDelayLines() const;
 
     //==========================================================================================
-    /** A global parameter changed (its callback, message thread): every point re-applies it. */
+    /** A global parameter changed (its callback, message thread). The points take its value at
+        the start of every block; this tells the subscribers (every point, then the parameter)
+        and, for the pitch switch, reports the latency. */
     void notifyUpdatedMainParameter (const MainParameter& parameter);
 
     //==========================================================================================
@@ -130,7 +154,13 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const zorv::ChannelConfiguration& configuration);
 
     /** The bus holds the input on entry and the sum of the points' outputs on return (silence
-        without points). Blocks longer than prepared are rendered in pieces. Audio thread. */
+        without points), rendered with the global parameters' values as the block took them
+        (globals, in binding order). Blocks longer than prepared are rendered in pieces. Audio
+        thread; allocates nothing. */
+    void process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm,
+                  const DelayLine::GlobalValues& globals);
+
+    /** The same, reading the global parameters' values now. */
     void process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm);
 
     /** Audio thread. */
@@ -140,8 +170,14 @@ public:
         caused the report: keep it short and lock-free (post the work on). */
     void setLatencyCallback (LatencyCallback&& callback);
 
-    /** The largest latency of all points (0 without points). */
+    /** The engine's latency: the pitch shifter's at the prepared rate while the global pitch
+        switch is on, else 0, whether or not there are points (so the dry path and the host's
+        compensation never depend on the number of points). Any thread. */
     int getLatencySamples() const;
+
+    /** The same for a block with these global values (the audio thread's view). Allocates
+        nothing, takes no lock. */
+    int getLatencySamples (const DelayLine::GlobalValues& globals) const noexcept;
 
     bool isPrepared() const;
 
@@ -150,8 +186,8 @@ public:
 
     /** Any thread. */
     std::unique_ptr<flat::DelayLineListT> toFlat() const;
-    /** Message thread. False, changing nothing, without a record; otherwise replaces every
-        point with the record's, in its order, with new ids. */
+    /** False, changing nothing, without a record; otherwise replaces every point with the
+        record's, in its order, with new ids (replaceDelayLines; any thread). */
     bool fromFlat (const flat::DelayLineListT* record);
 
 private:
@@ -167,21 +203,34 @@ private:
         }
     };
 
-    using Points = std::vector<std::unique_ptr<DelayLine>>;
-
     static bool isUsablePosition (double positionBars);
     bool hasRoomForAnother() const;
     Preparation getPreparation() const;
+    /** Prepares the points for the list's current preparation unless they already are
+        (preparedFor), outside the mutex; returns the preparation's generation. */
+    std::uint64_t prepareForCurrent (const std::vector<DelayLine*>& added, std::optional<std::uint64_t> preparedFor) const;
+    /** The points in list order, looked at under the mutex (message thread: they stay alive
+        for the rest of the turn). */
+    std::vector<DelayLine*> getPoints() const;
+    /** Subscribers hear of the old points, which are then destroyed, then of the new ids still
+        in the list. Message thread. */
+    void announceReplacement (Points& old, const std::vector<int>& newIds);
     void notify (int id, const DelayLine* line);
     void reportLatency (int latencySamples) const;
-    int getLargestLatency() const;
+    static bool isPitchSwitchOn (const DelayLine::GlobalValues& globals) noexcept;
 
     PluginContext& context;
     mutable std::recursive_mutex mutex;
-    Points points;              // guarded by the mutex; only the message thread changes it
+    Points points;              // guarded by the mutex
     tovk::SubscriberList<Subscriber> subscribers; // message thread
     Preparation preparation;    // guarded by the mutex
+    DelayLine::GlobalParameters globalParameters {}; // guarded by the mutex; found by prepare
+    std::atomic<int> pitchLatencySamples { 0 }; // the pitch shifter's at the prepared rate; prepare writes, any thread reads
     LatencyCallback latencyCallback;
+
+    // Last, so that it goes first: it carries old points to the message thread, and its
+    // destruction drops them (destroying them) or waits for the call that runs.
+    zorv::MessageThreadExecutor messageThread;
 
     JUCE_LEAK_DETECTOR (DelayLineList)
 };

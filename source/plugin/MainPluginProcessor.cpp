@@ -2,8 +2,6 @@
 
 #include "EditorSizeRequests.h"
 #include "ParameterFacts.h"
-#include "PluginStateBuffer.h"
-#include "SavedStateChecker.h"
 #include "TypedParameter.h"
 
 #include "common/juce/logging/Logging.h"
@@ -31,12 +29,6 @@ void whileMessageThreadIsIdle (Fn&& fn)
 
     const juce::MessageManagerLock lock;
     fn();
-}
-
-bool isOnMessageThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 } // namespace
 
@@ -116,10 +108,12 @@ MainPluginProcessor::MainPluginProcessor()
 
     addParameters();
 
-    PluginContext::Subscriber::subscribe (*this);
+    // In place at once, not deferred: a host may save or restore from its own thread right
+    // away, and nothing queued for later may call into a processor that a subclass is still
+    // building.
+    stateManager.putDefaultStateInPlace();
 
-    // Last: the reset runs on the message thread, possibly before this constructor has returned.
-    triggerAsyncUpdate();
+    PluginContext::Subscriber::subscribe (*this);
 }
 
 MainPluginProcessor::~MainPluginProcessor()
@@ -128,13 +122,14 @@ MainPluginProcessor::~MainPluginProcessor()
 
     // The host may destroy the processor on its own thread while the message thread is about
     // to run something for it. Stop all of that while the message thread cannot be running it:
-    // the timer, the deferred reset, the parameters' change callbacks, the context's queued
-    // notifications to this processor and queued latency reports. The executor (the last
-    // member, so the first destroyed) drops queued restores and waits for a running one.
+    // the timer, the settings a restore left for the message thread, the parameters' change
+    // callbacks, the context's queued notifications to this processor and queued latency
+    // reports. The command manager leaves the desktop's listeners meanwhile too.
     whileMessageThreadIsIdle ([this]
     {
         stopTimer();
-        cancelPendingUpdate();
+        commandManager.reset();
+        stateManager.stop();
         for (auto* parameter : juce::AudioProcessor::getParameters())
             if (auto* main = dynamic_cast<MainParameter*> (parameter))
                 main->cancelPendingUpdate();
@@ -149,10 +144,12 @@ void MainPluginProcessor::addParameters()
     {
         const auto range = TypedParameter::getDefaultRange (definition.type);
 
+        // The audio path reads dry/wet at the start of every block; its callback has nothing to
+        // tell (the editor's knob follows the parameter itself).
         if (definition.type == flat::ParameterType_DryWet)
         {
             auto parameter = std::make_unique<MainParameter> (definition.type, range, definition.defaultValue, definition.inverted, 1,
-                                                              [this] (const MainParameter& p) { dryWet.store (p.getValue()); });
+                                                              MainParameter::OnChange {});
             dryWetParameter = parameter.get();
             addParameter (parameter.release());
             continue;
@@ -161,9 +158,16 @@ void MainPluginProcessor::addParameters()
         addParameter (new MainParameter (definition.type, range, definition.defaultValue, definition.inverted, 1,
                                          [this] (const MainParameter& p) { delayLineList.notifyUpdatedMainParameter (p); }));
     }
+
+    globalParameters = DelayLine::findGlobalParameters (juce::AudioProcessor::getParameters());
 }
 
-float MainPluginProcessor::getParameterDefault (flat::ParameterType type) const
+float MainPluginProcessor::getDryWetProportion() const noexcept
+{
+    return dryWetParameter != nullptr ? dryWetParameter->getValue() : 0.0f;
+}
+
+float MainPluginProcessor::getParameterDefault (flat::ParameterType type)
 {
     for (const auto& definition : getParameterDefinitions())
         if (definition.type == type)
@@ -209,11 +213,8 @@ int MainPluginProcessor::getCurrentProgram()
 
 void MainPluginProcessor::setCurrentProgram (int index)
 {
-    if (index != 0)
-        return;
-
-    if (! zorv::MessageThreadExecutor::callOnMessageThread ([this] { resetToDefaultState(); }, -1.0))
-        SPDLOG_ERROR ("Failed to reset to default state.");
+    if (index == 0)
+        resetToDefaultState();
 }
 
 const juce::String MainPluginProcessor::getProgramName (int)
@@ -274,7 +275,10 @@ SettingsValues& MainPluginProcessor::getSettingsValues()
 
 juce::ApplicationCommandManager& MainPluginProcessor::getCommandManager()
 {
-    return commandManager;
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (commandManager == nullptr)
+        commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    return *commandManager;
 }
 
 void MainPluginProcessor::scheduleSizeUpdate()
@@ -305,90 +309,13 @@ PluginChannelConfiguration& MainPluginProcessor::getPluginChannelConfiguration()
 }
 
 //==============================================================================================
-void MainPluginProcessor::handleAsyncUpdate()
-{
-    std::uint64_t generation = 0;
-    {
-        // Taken with the generation in one step: a restore that clears the flag later is seen.
-        const std::lock_guard lock (parameterMutex);
-        if (! resetPending.exchange (false))
-            return;
-        generation = stateGeneration;
-    }
-
-    resetPointsAndSettings();
-    resetParameters (generation);
-}
-
 void MainPluginProcessor::resetToDefaultState()
 {
-    std::uint64_t generation = 0;
-    {
-        const std::lock_guard lock (parameterMutex);
-        generation = stateGeneration;
-    }
-
-    resetPointsAndSettings();
-    resetParameters (generation);
-}
-
-void MainPluginProcessor::resetPointsAndSettings()
-{
-    delayLineList.removeAllDelayLines();
-    for (const auto positionBars : { 0.25, 0.5, 0.75, 1.0 })
-        delayLineList.createDelayLine (positionBars);
-
-    const std::lock_guard lock (settingsMutex);
-    settingsValues.snapToGrid = true;
-}
-
-void MainPluginProcessor::resetParameters (std::optional<std::uint64_t> stateGenerationAtStart)
-{
-    juce::Array<juce::AudioProcessorParameter*> changed;
-    {
-        const std::lock_guard lock (parameterMutex);
-
-        // A restore that arrived meanwhile (on another thread) wins.
-        if (stateGenerationAtStart.has_value() && *stateGenerationAtStart != stateGeneration)
-            return;
-
-        changed = resetParametersLocked();
-    }
-
-    // The host hears of the values outside the lock: its answer may need threads that wait for it.
-    for (auto* parameter : changed)
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
-}
-
-juce::Array<juce::AudioProcessorParameter*> MainPluginProcessor::resetParametersLocked()
-{
-    juce::Array<juce::AudioProcessorParameter*> changed;
-
-    // Only a value that moved is announced: on Linux the announcement reaches the host from
-    // JUCE's message thread, which is not the host's, so nothing needless goes that way (a new
-    // instance's reset moves nothing).
-    const auto set = [&changed] (TypedParameter& parameter, float normalisedValue)
-    {
-        const auto before = parameter.getValue();
-        parameter.setValue (normalisedValue);
-        if (parameter.getValue() != before)
-            changed.addIfNotAlreadyThere (&parameter);
-    };
-
-    if (dryWetParameter != nullptr)
-        set (*dryWetParameter, dryWetParameter->convertTo0to1 (defaultDryWet));
-
-    for (auto* parameter : juce::AudioProcessor::getParameters())
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter))
-            set (*typed, typed->getDefaultValue());
-
-    return changed;
+    stateManager.resetToDefaultState();
 }
 
 void MainPluginProcessor::timerCallback()
 {
-    const std::lock_guard lock (settingsMutex);
-
     if (isHostSyncEnabled())
     {
         setBpm (hostBpm.load(), true, nullptr);
@@ -426,12 +353,24 @@ void MainPluginProcessor::hostSyncChanged (bool enabled)
     hostSync.store (enabled);
 }
 
+void MainPluginProcessor::setAudioTempoSettings (double bpm, bool syncEnabled) noexcept
+{
+    ownBpm.store (bpm);
+    hostSync.store (syncEnabled);
+}
+
+void MainPluginProcessor::restorePreferredChannelConfiguration (const flat::PluginChannelConfigurationT& saved)
+{
+    // The host's set-up thread writes the host's pair under the audio lock.
+    const ScopedAudioLock audioLock (*this);
+    channelConfiguration.fromFlat (saved);
+}
+
 void MainPluginProcessor::updateLatency (int samples)
 {
     if (samples == getLatencySamples())
         return;
 
-    latency.store (samples);
     setLatencySamples (samples);
 
     const auto sampleRate = getSampleRate();
@@ -496,7 +435,7 @@ void MainPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize
     // The rule and the proportion are set before the reset the preparation ends with, so the
     // first block starts at the right gains instead of ramping to them.
     mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
-    mixer.setWetMixProportion (dryWet.load());
+    mixer.setWetMixProportion (getDryWetProportion());
     mixer.prepare (blockSpec);
 
     levelMeter.prepareToPlay ((int) spec.numChannels);
@@ -516,7 +455,7 @@ void MainPluginProcessor::reset()
 }
 
 //==============================================================================================
-MainPluginProcessor::BlockTiming MainPluginProcessor::readPlayHead()
+void MainPluginProcessor::readPlayHead (BlockControls& controls)
 {
     std::optional<double> tempo;
     auto signature = commonTime;
@@ -552,7 +491,17 @@ MainPluginProcessor::BlockTiming MainPluginProcessor::readPlayHead()
     if (! tempo.has_value() || ! (*tempo > 0.0))
         tempo = ownBpm.load();
 
-    return { *tempo, signature };
+    controls.bpm = *tempo;
+    controls.timeSignature = signature;
+}
+
+void MainPluginProcessor::readParameters (BlockControls& controls) const noexcept
+{
+    // Whatever the host set before this block (automation arrives that way) acts in it, however
+    // far behind the message thread is.
+    controls.globals = DelayLine::readGlobalValues (globalParameters);
+    controls.wetProportion = getDryWetProportion();
+    controls.latencySamples = delayLineList.getLatencySamples (controls.globals);
 }
 
 bool MainPluginProcessor::isLayoutUsable (int numBufferChannels) const noexcept
@@ -598,15 +547,16 @@ bool MainPluginProcessor::startBlock (juce::AudioBuffer<float>& buffer, int& num
     if (replaced)
         nonFiniteInput.store (true);
 
-    if (numInputs == 1 && numOutputs == 2)
+    // A mono source is centred: on both front channels, for the dry path and the points alike.
+    if (numInputs == 1 && numOutputs >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
     return true;
 }
 
-void MainPluginProcessor::updateLatencyLineDelay() noexcept
+void MainPluginProcessor::updateLatencyLineDelay (int samples) noexcept
 {
-    latencyLine.setDelay (std::clamp ((float) latency.load(), 0.0f, (float) latencyLine.getMaximumDelayInSamples()));
+    latencyLine.setDelay (std::clamp ((float) samples, 0.0f, (float) latencyLine.getMaximumDelayInSamples()));
 }
 
 void MainPluginProcessor::logOversizedBlock()
@@ -619,18 +569,18 @@ void MainPluginProcessor::logOversizedBlock()
     SPDLOG_ERROR ("Block size exceeds maximum block size");
 }
 
-void MainPluginProcessor::processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing) noexcept
+void MainPluginProcessor::processPiece (juce::dsp::AudioBlock<float>& main, const BlockControls& controls) noexcept
 {
     const auto numSamples = main.getNumSamples();
 
     auto dry = juce::dsp::AudioBlock<float> (scratch).getSubsetChannelBlock (0, main.getNumChannels()).getSubBlock (0, numSamples);
-    updateLatencyLineDelay();
+    updateLatencyLineDelay (controls.latencySamples);
     latencyLine.process (juce::dsp::ProcessContextNonReplacing<float> (main, dry));
 
-    mixer.setWetMixProportion (dryWet.load());
+    mixer.setWetMixProportion (controls.wetProportion);
     mixer.pushDrySamples (dry);
 
-    delayLineList.process (main, timing.timeSignature, timing.bpm);
+    delayLineList.process (main, controls.timeSignature, controls.bpm, controls.globals);
 
     mixer.mixWetSamples (main);
 }
@@ -640,7 +590,9 @@ void MainPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const std::lock_guard lock (audioMutex);
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto timing = readPlayHead();
+    BlockControls controls;
+    readPlayHead (controls);
+    readParameters (controls);
     bypassed = false;
 
     int numInputs = 0, numOutputs = 0;
@@ -658,7 +610,7 @@ void MainPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     for (size_t start = 0; start < numSamples; start += pieceSize)
     {
         auto piece = main.getSubBlock (start, std::min (pieceSize, numSamples - start));
-        processPiece (piece, timing);
+        processPiece (piece, controls);
     }
 
     levelMeter.process (buffer);
@@ -682,178 +634,22 @@ void MainPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
         return;
 
     // Delayed as the processed output is, so that bypassing does not shift the audio in time.
+    BlockControls controls;
+    readParameters (controls);
     auto main = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numOutputs);
-    updateLatencyLineDelay();
+    updateLatencyLineDelay (controls.latencySamples);
     latencyLine.process (juce::dsp::ProcessContextReplacing<float> (main));
 }
 
 //==============================================================================================
 void MainPluginProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    flat::PluginStateT state;
-    state.preset = std::make_unique<flat::PresetT>();
-    auto& preset = *state.preset;
-
-    preset.dryWet = dryWetParameter != nullptr ? dryWetParameter->getRealValue() : 0.0f;
-    preset.delayLines = delayLineList.toFlat();
-    for (auto* parameter : juce::AudioProcessor::getParameters())
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter))
-            preset.parameters.push_back (typed->toFlat());
-
-    {
-        const std::lock_guard lock (settingsMutex);
-
-        preset.timelineSettings = std::make_unique<flat::TimelineSettingsT> (getTimelineSettings());
-
-        state.userSettings = std::make_unique<flat::UserSettingsT>();
-        state.userSettings->snapToGrid = (bool) settingsValues.snapToGrid.getValue();
-        state.userSettings->settingsMenuOpen = (bool) settingsValues.settingsMenuOpen.getValue();
-        state.userSettings->hostSyncEnabled = isHostSyncEnabled();
-        state.userSettings->bpm = getOwnBpm();
-        state.userSettings->tooltipsEnabled = isTooltipsEnabled();
-
-        state.gridSettings = std::make_unique<flat::GridSettingsT> (getGridSettings());
-        state.channelConfiguration = channelConfiguration.toFlat();
-    }
-
-    const auto buffer = PluginStateBuffer::pack (state);
-    destination.append (buffer.getData(), buffer.getSize());
+    stateManager.save (destination);
 }
 
 void MainPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (sizeInBytes <= 0)
-        return;
-
-    std::shared_ptr<flat::PluginStateT> state;
-    if (data != nullptr)
-    {
-        auto unpacked = PluginStateBuffer::unpack (data, (size_t) sizeInBytes);
-        if (unpacked == nullptr)
-        {
-            SPDLOG_ERROR ("Verification of state information failed");
-        }
-        else
-        {
-            SavedStateChecker::check (*unpacked, [this] (flat::ParameterType type) { return getParameterDefault (type); });
-            state = std::move (unpacked);
-        }
-    }
-
-    restore (std::move (state));
-}
-
-void MainPluginProcessor::restore (std::shared_ptr<flat::PluginStateT> state)
-{
-    const bool hasPreset = state != nullptr && state->preset != nullptr;
-
-    if (state != nullptr)
-    {
-        if (state->userSettings == nullptr)
-            SPDLOG_WARN ("No user settings information available");
-        if (state->gridSettings == nullptr)
-            SPDLOG_WARN ("No grid settings information available");
-        if (state->channelConfiguration == nullptr)
-            SPDLOG_WARN ("No plugin channel configuration information available");
-        if (! hasPreset)
-            SPDLOG_ERROR ("Failed to restore state because no preset information available");
-        else if (state->preset->timelineSettings == nullptr)
-            SPDLOG_ERROR ("No timeline settings available, failed to restore");
-    }
-
-    // What the audio thread and the host read: at once, on this thread.
-    {
-        const std::lock_guard lock (parameterMutex);
-        ++stateGeneration;
-        resetPending.store (false); // the construction's deferred reset must not undo this
-
-        if (state != nullptr && state->userSettings != nullptr)
-        {
-            ownBpm.store (state->userSettings->bpm);
-            hostSync.store (state->userSettings->hostSyncEnabled);
-        }
-
-        if (hasPreset)
-        {
-            const auto& preset = *state->preset;
-            for (auto* parameter : juce::AudioProcessor::getParameters())
-            {
-                auto* typed = dynamic_cast<TypedParameter*> (parameter);
-                if (typed == nullptr)
-                    continue;
-
-                const auto entry = std::find_if (preset.parameters.begin(), preset.parameters.end(),
-                                                 [typed] (const auto& record) { return record->type == typed->getType(); });
-                if (entry != preset.parameters.end())
-                    typed->fromFlat (*entry);
-                else
-                    typed->resetToDefault();
-            }
-
-            if (dryWetParameter != nullptr)
-                dryWetParameter->setValueNotifyingHost (dryWetParameter->convertTo0to1 (preset.dryWet));
-        }
-        else
-        {
-            for (auto* parameter : resetParametersLocked())
-                parameter->sendValueChangedMessageToListeners (parameter->getValue());
-        }
-    }
-
-    // What belongs to the message thread: there.
-    if (isOnMessageThread())
-        restoreMessageThreadParts (state, ! hasPreset);
-    else
-        executor.post ([this, state, hasPreset] { restoreMessageThreadParts (state, ! hasPreset); });
-}
-
-void MainPluginProcessor::restoreMessageThreadParts (const std::shared_ptr<flat::PluginStateT>& state, bool fallBackToDefault)
-{
-    {
-        const std::lock_guard lock (settingsMutex);
-
-        if (state != nullptr)
-        {
-            if (const auto* user = state->userSettings.get())
-            {
-                // The processor is left out: its atomics were set with the parameters.
-                settingsValues.snapToGrid = user->snapToGrid;
-                setBpm (user->bpm, false, this);
-                setHostSyncEnabled (user->hostSyncEnabled, this);
-                setTooltipsEnabled (user->tooltipsEnabled);
-            }
-
-            if (const auto* grid = state->gridSettings.get())
-            {
-                updateGridSettings ([division = grid->division, divisionType = grid->divisionType] (flat::GridSettingsT& settings)
-                {
-                    settings.division = division;
-                    settings.divisionType = divisionType;
-                });
-            }
-
-            if (const auto* channels = state->channelConfiguration.get())
-            {
-                // The host's set-up thread writes the host's pair under the audio lock.
-                const ScopedAudioLock audioLock (*this);
-                channelConfiguration.fromFlat (*channels);
-            }
-
-            if (state->preset != nullptr && state->preset->timelineSettings != nullptr)
-                setTimelineSettings (*state->preset->timelineSettings);
-        }
-    }
-
-    if (fallBackToDefault)
-        resetPointsAndSettings();
-    else
-        executor.post ([this, state] { restorePoints (state); });
-}
-
-void MainPluginProcessor::restorePoints (std::shared_ptr<flat::PluginStateT> state)
-{
-    if (! delayLineList.fromFlat (state->preset->delayLines.get()))
-        SPDLOG_ERROR ("Failed to restore state because no delay line information is available");
+    stateManager.restore (data, sizeInBytes);
 }
 
 //==============================================================================================

@@ -3,12 +3,12 @@
 #include "MainParameter.h"
 #include "PluginChannelConfiguration.h"
 #include "PluginContext.h"
+#include "PluginStateManager.h"
 #include "SettingsValues.h"
 
 #include "source/dsp/DelayLineList.h"
 
 #include "common/juce/LevelMeter.h"
-#include "common/juce/MessageThreadExecutor.h"
 #include "common/juce/StartupOptions.h"
 
 #include "PluginState_generated.h"
@@ -20,7 +20,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,21 +34,22 @@
     - the host's audio thread runs processBlock / processBlockBypassed under the audio lock;
     - the host's set-up thread runs prepareToPlay, also under the audio lock, so that it never
       overlaps a re-preparation the message thread makes after a layout change;
-    - the message thread runs the timer, the deferred default state, the parameters' change
-      callbacks, the latency report, the context's notifications and everything of a restore
-      that touches the context, the settings values, the channel configuration or the points;
-    - the host's state thread (often not the message thread) runs getStateInformation and
-      setStateInformation: parameter values and atomics are applied at once, the rest is posted
-      to the message thread (applied at once when called there).
+    - the message thread runs the timer, the parameters' change callbacks (notifications only:
+      the audio path takes the parameters' values itself at the start of every block), the
+      latency report, the context's notifications and the settings a restore leaves for it;
+    - the host's state thread (often not the message thread) runs getStateInformation,
+      setStateInformation and program changes through the state manager, which waits for
+      nothing (see PluginStateManager).
 
-    Locks, always taken in this order: the parameter lock (a restore's or a reset's parameter
-    values), the settings lock (the context's saved fields, the settings values and the
-    preferred layouts, as written by the processor and read by a save), the audio lock, the
-    delay-point list's own lock.
+    The constructor puts the default state in place itself and schedules nothing that calls
+    back into the processor, so a restore or a save may follow at once from any thread.
+
+    Locks, always taken in this order: the state manager's lock, the audio lock, the delay-point
+    list's own lock; the context's, the channel configuration's and the list's small locks are
+    taken last and alone.
 */
 class MainPluginProcessor : public juce::AudioProcessor,
                             public PluginContext,
-                            public juce::AsyncUpdater,
                             public juce::Timer,
                             public PluginContext::Subscriber
 {
@@ -64,6 +64,9 @@ public:
 
     /** The thirteen offset and switch parameters, then dry/wet. */
     static const std::array<ParameterDefinition, 14>& getParameterDefinitions();
+
+    /** A parameter's default in its own units (0 for a kind that is none of them). */
+    static float getParameterDefault (flat::ParameterType type);
 
     /** Samples: the dry path's longest compensation, twice the pitch shifter's 0.1 s latency. */
     static constexpr double maximumLatencyCompensationMs = 200.0;
@@ -101,12 +104,15 @@ public:
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
-    /** Program 0 runs the default-state reset on the message thread and waits for it. */
+    /** Program 0 puts the default state in place, at once. Any thread. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    /** Through the state manager: any thread, waiting for nothing. */
     void getStateInformation (juce::MemoryBlock& destination) override;
+    /** Through the state manager: once this returns, the next block renders the restored state
+        and the next save writes it. Any thread. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
@@ -116,6 +122,9 @@ public:
     DelayLineList& getDelayLineList() override;
     const juce::Array<juce::AudioProcessorParameter*>& getParameters() const override;
     SettingsValues& getSettingsValues() override;
+    /** Made on first use, on the message thread (the editor's): JUCE's command manager joins
+        the desktop's focus listeners, which only the message thread may touch, and a host builds
+        the processor on a thread of its own. */
     juce::ApplicationCommandManager& getCommandManager() override;
     /** Forwarded to the open editor when it takes size requests; nothing without one.
         Message thread. */
@@ -126,9 +135,6 @@ public:
     PluginChannelConfiguration& getPluginChannelConfiguration() override;
 
     //==========================================================================================
-    /** Runs the pending default-state reset once (message thread). */
-    void handleAsyncUpdate() override;
-
     /** Every 250 ms while prepared: the tempo and time signature in force into the context. */
     void timerCallback() override;
 
@@ -137,7 +143,7 @@ public:
 
     //==========================================================================================
     /** Four points at 0.25, 0.5, 0.75 and 1 bar, snap to grid on, every parameter at its
-        default (dry/wet 50). Message thread. */
+        default (dry/wet 50). Any thread. */
     void resetToDefaultState();
 
     /** Tells the host a new latency (unless it is the current one) and logs it. Message thread. */
@@ -158,13 +164,14 @@ public:
     juce::AudioPlayHead::TimeSignature getTimeSignatureAtomic() const noexcept { return timeSignature.load(); }
     double getOwnBpmAtomic() const noexcept { return ownBpm.load(); }
     bool isHostSyncAtomic() const noexcept { return hostSync.load(); }
-    float getDryWetProportion() const noexcept { return dryWet.load(); }
-    int getLatencyAtomic() const noexcept { return latency.load(); }
-    bool isResetPending() const noexcept { return resetPending.load(); }
+    /** The wet proportion (0..1) the next block takes: the dry/wet parameter's normalised value. */
+    float getDryWetProportion() const noexcept;
     bool isPrepared() const;
     MainParameter* getDryWetParameter() const noexcept { return dryWetParameter; }
 
 private:
+    friend class PluginStateManager;
+
     /** The audio lock as the non-audio threads take it: a thread that already holds it (a
         re-preparation inside the channel configuration's guard, a preparation inside a
         re-preparation) goes on without taking it again. */
@@ -182,71 +189,65 @@ private:
         bool owns = false;
     };
 
-    struct BlockTiming
+    /** What a block takes once, at its start: the tempo and time signature in force and the
+        parameters' values. */
+    struct BlockControls
     {
         double bpm;
         juce::AudioPlayHead::TimeSignature timeSignature;
+        DelayLine::GlobalValues globals;
+        float wetProportion;
+        int latencySamples; ///< the dry path's compensation
     };
 
     void addParameters();
-    BlockTiming readPlayHead();
+    void readPlayHead (BlockControls& controls);
+    /** The parameters' values for the block; no lock, no allocation. */
+    void readParameters (BlockControls& controls) const noexcept;
     bool isLayoutUsable (int numBufferChannels) const noexcept;
     /** What both block paths do first: false, with the buffer cleared, when the processor is
         not prepared or the layout is unusable; otherwise gives the running pair's channel counts,
         clears the buffer's channels from the input's count on, silences input samples that are
-        not finite numbers and copies a mono input to both channels of a stereo output. */
+        not finite numbers and copies a mono input to the second channel (the front pair) of a
+        wider output. */
     bool startBlock (juce::AudioBuffer<float>& buffer, int& numInputs, int& numOutputs) noexcept;
-    /** The dry path's delay to the reported latency, within the line's reach. */
-    void updateLatencyLineDelay() noexcept;
-    void processPiece (juce::dsp::AudioBlock<float>& main, const BlockTiming& timing) noexcept;
+    /** The dry path's delay to the engine's latency for the block, within the line's reach. */
+    void updateLatencyLineDelay (int samples) noexcept;
+    void processPiece (juce::dsp::AudioBlock<float>& main, const BlockControls& controls) noexcept;
     void logOversizedBlock();
 
-    /** The points and the snap setting of the default state. Message thread. */
-    void resetPointsAndSettings();
-    /** Every parameter to its default, dry/wet to 50; skipped when a restore arrived after
-        stateGenerationAtStart. The host hears of the values after the parameter lock is
-        released. Any thread. */
-    void resetParameters (std::optional<std::uint64_t> stateGenerationAtStart);
-    /** The same while the parameter lock is held by the caller; returns the parameters to
-        announce to the host. */
-    juce::Array<juce::AudioProcessorParameter*> resetParametersLocked();
+    /** The tempo and host sync the audio thread uses (a restore's, at once). Any thread. */
+    void setAudioTempoSettings (double bpm, bool syncEnabled) noexcept;
 
-    void restore (std::shared_ptr<flat::PluginStateT> state);
-    void restoreMessageThreadParts (const std::shared_ptr<flat::PluginStateT>& state, bool fallBackToDefault);
-    void restorePoints (std::shared_ptr<flat::PluginStateT> state);
-    float getParameterDefault (flat::ParameterType type) const;
+    /** A restored layout preference, with the host's pair read under the audio lock. Message
+        thread. */
+    void restorePreferredChannelConfiguration (const flat::PluginChannelConfigurationT& saved);
 
     // Members, in the order they are built.
     StartupOptions startupOptions;
     DelayLineList delayLineList { *this };
     SettingsValues settingsValues;
-    std::atomic<bool> resetPending { true };
-    std::atomic<float> dryWet { 0.0f };          // dry/wet callback (message thread) writes, audio reads
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> latencyLine; // audio lock
     juce::dsp::DryWetMixer<float> mixer;         // audio lock
-    MainParameter* dryWetParameter = nullptr;
+    MainParameter* dryWetParameter = nullptr;    // set by the constructor, then read by any thread
+    DelayLine::GlobalParameters globalParameters {}; // the same; the points' kinds in binding order
     std::atomic<double> hostBpm { 0.0 };         // audio thread writes, timer reads
     std::atomic<double> ownBpm { PluginContext::defaultBpm }; // message / state thread write, audio reads
     std::atomic<bool> hostSync { false };        // message / state thread write, audio reads
     std::atomic<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature {} }; // audio writes, timer reads
     LevelMeter levelMeter;
-    juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager; // message thread
     std::mutex audioMutex;
     std::atomic<std::thread::id> audioMutexOwner {}; // the non-audio thread holding audioMutex, if any
     PluginChannelConfiguration channelConfiguration;
     bool prepared = false;                       // audio lock
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };   // audio lock
     juce::AudioBuffer<float> scratch;            // audio lock
-    std::atomic<int> latency { 0 };              // message thread writes, audio reads
 
     bool oversizedBlockLogged = false;           // audio lock
     bool bypassed = false;                       // audio lock: the last block was bypassed
     std::atomic<bool> nonFiniteInput { false };  // audio thread raises, timer takes
     bool nonFiniteInputLogged = false;           // message thread
-
-    std::mutex parameterMutex;                   // a restore's or a reset's parameter values
-    std::uint64_t stateGeneration = 0;           // parameter lock: one more for every restore
-    std::mutex settingsMutex;                    // see the class comment
 
     // Cleared by the destructor while the message thread is idle, and not again when destroyed
     // (JUCE_DECLARE_WEAK_REFERENCEABLE's master would clear it a second time, racing a latency
@@ -254,9 +255,9 @@ private:
     juce::WeakReference<MainPluginProcessor>::Master masterReference;
     friend class juce::WeakReference<MainPluginProcessor>;
 
-    // Last, so that it goes first: a queued restore may use every member above, and the
-    // executor's destruction drops queued calls and waits for one that runs.
-    zorv::MessageThreadExecutor executor;
+    // Last, so that it goes first: what it has queued for the message thread uses every member
+    // above, and its destruction drops that or waits for the call that runs.
+    PluginStateManager stateManager { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPluginProcessor)
 };

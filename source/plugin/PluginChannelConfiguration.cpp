@@ -2,6 +2,8 @@
 
 #include "common/juce/logging/Logging.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
 
@@ -147,7 +149,10 @@ bool PluginChannelConfiguration::setPreferredChannelConfiguration (zorv::Channel
     if (configuration == preferredConfiguration)
         return false;
 
-    preferredConfiguration = configuration;
+    {
+        const std::lock_guard lock (preferredMutex);
+        preferredConfiguration = configuration;
+    }
     notifyPreferredChanged();
 
     SPDLOG_INFO ("Preferred channel configuration set to: {} -> {}",
@@ -192,8 +197,7 @@ void PluginChannelConfiguration::updateRunningChannelConfiguration (bool callCal
 
     storeRunningConfiguration (running, callCallback);
 
-    subscribers.notify ([this] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (runningConfiguration); },
-                        zorv::CallbackStrategy::sync);
+    deliver ([running] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (running); });
 
     SPDLOG_INFO ("Running channel configuration set to: {} -> {}",
                  runningConfiguration.input.getDescription(), runningConfiguration.output.getDescription());
@@ -227,8 +231,16 @@ void PluginChannelConfiguration::setRunningConfigurationGuard (RunningConfigurat
 
 void PluginChannelConfiguration::notifyPreferredChanged()
 {
-    subscribers.notify ([this] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (preferredConfiguration); },
-                        zorv::CallbackStrategy::sync);
+    deliver ([preferred = preferredConfiguration] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (preferred); });
+}
+
+void PluginChannelConfiguration::deliver (std::function<void (Subscriber&)> notification)
+{
+    // The host prepares the processor on its own thread; the subscribers (the editor's views)
+    // hear of it on the message thread, in order, with the values of the moment.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool here = messageManager == nullptr || messageManager->isThisTheMessageThread();
+    subscribers.notify (std::move (notification), here ? zorv::CallbackStrategy::sync : zorv::CallbackStrategy::async);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,9 +285,15 @@ juce::String PluginChannelConfiguration::getChannelSetName (const juce::AudioCha
 
 std::unique_ptr<flat::PluginChannelConfigurationT> PluginChannelConfiguration::toFlat() const
 {
+    zorv::ChannelConfiguration preferred;
+    {
+        const std::lock_guard lock (preferredMutex);
+        preferred = preferredConfiguration;
+    }
+
     auto saved = std::make_unique<flat::PluginChannelConfigurationT>();
-    saved->inputChannelSet = preferredConfiguration.input.getSpeakerArrangementAsString().toStdString();
-    saved->outputChannelSet = preferredConfiguration.output.getSpeakerArrangementAsString().toStdString();
+    saved->inputChannelSet = preferred.input.getSpeakerArrangementAsString().toStdString();
+    saved->outputChannelSet = preferred.output.getSpeakerArrangementAsString().toStdString();
     return saved;
 }
 

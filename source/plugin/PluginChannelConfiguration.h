@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 /** The channel layouts of the plug-in's one input bus and one output bus.
 
@@ -17,12 +18,15 @@
     an empty set means automatic) and the running pair (what the engine runs with, derived from
     the other two). All three start empty.
 
-    Threads: the setters, fromFlat, subscribe and every notification run on one thread at a time,
-    the message thread; subscribers are called synchronously inside the setter. The audio thread
+    Threads: the setters, fromFlat and subscribe run on one thread at a time: the message thread,
+    except the host's pair, which a host sets from its own thread while preparing the processor.
+    Subscribers are always called on the message thread: synchronously inside a setter called
+    there, otherwise later, in order, with the values of the moment. The audio thread
     reads the running pair only while holding its owner's audio lock, and the running pair is
     stored only inside the owner's running-change guard (setRunningConfigurationGuard), which
     takes that lock, so the audio thread never sees a half-written pair nor a pair its engine is
-    not prepared for. The class holds no lock of its own.
+    not prepared for. The preferred pair is also written under a small lock of its own, so that
+    toFlat (a host saving the state) may run on any thread.
 */
 class PluginChannelConfiguration
 {
@@ -107,7 +111,8 @@ public:
         otherwise the set's description. */
     juce::String getChannelSetName (const juce::AudioChannelSet& set, bool isInput) const;
 
-    /** The preferred pair in its saved form: speaker-arrangement strings, empty for automatic. */
+    /** The preferred pair in its saved form: speaker-arrangement strings, empty for automatic.
+        Any thread. */
     std::unique_ptr<flat::PluginChannelConfigurationT> toFlat() const;
 
     /** Restores the preferred pair through setPreferredChannelConfiguration, so the same checks
@@ -130,12 +135,16 @@ public:
 
 private:
     void notifyPreferredChanged();
+    /** At once on the message thread, else posted there. */
+    void deliver (std::function<void (Subscriber&)> notification);
     void storeRunningConfiguration (const zorv::ChannelConfiguration& running, bool callCallback);
 
     // All written on the message thread; the running pair also read by the audio thread (see above).
     zorv::ChannelConfiguration pluginConfiguration;
     zorv::ChannelConfiguration preferredConfiguration;
     zorv::ChannelConfiguration runningConfiguration;
+
+    mutable std::mutex preferredMutex; // preferredConfiguration: written under it, read under it off the message thread
 
     std::function<void()> runningChangedCallback;
     RunningConfigurationGuard runningGuard;

@@ -32,7 +32,10 @@ void PluginContext::setBpm (double bpm, bool fromHost, Subscriber* except)
     if (zorv::approximatelyEqual (bpm, target))
         return;
 
-    target = bpm;
+    {
+        const std::lock_guard lock (fieldsMutex);
+        target = bpm;
+    }
 
     if (hostSyncEnabled == fromHost)
         subscribers.callAsync ([fromHost, bpm] (Subscriber& s) { s.bpmChanged (fromHost, bpm); }, except);
@@ -43,7 +46,10 @@ void PluginContext::setHostSyncEnabled (bool enabled, Subscriber* except)
     if (enabled == hostSyncEnabled)
         return;
 
-    hostSyncEnabled = enabled;
+    {
+        const std::lock_guard lock (fieldsMutex);
+        hostSyncEnabled = enabled;
+    }
     const auto bpmInForce = enabled ? hostBpm : ownBpm;
     subscribers.callAsync ([enabled, bpmInForce] (Subscriber& s)
                            {
@@ -58,7 +64,10 @@ void PluginContext::setTooltipsEnabled (bool enabled)
     if (enabled == tooltipsEnabled)
         return;
 
-    tooltipsEnabled = enabled;
+    {
+        const std::lock_guard lock (fieldsMutex);
+        tooltipsEnabled = enabled;
+    }
     subscribers.callAsync ([enabled] (Subscriber& s) { s.tooltipsEnabledChanged (enabled); });
 }
 
@@ -67,7 +76,10 @@ void PluginContext::setTimeSignature (juce::AudioPlayHead::TimeSignature newTime
     if (newTimeSignature.numerator == timeSignature.numerator && newTimeSignature.denominator == timeSignature.denominator)
         return;
 
-    timeSignature = newTimeSignature;
+    {
+        const std::lock_guard lock (fieldsMutex);
+        timeSignature = newTimeSignature;
+    }
     subscribers.callAsync ([newTimeSignature] (Subscriber& s) { s.timeSignatureChanged (newTimeSignature); });
 }
 
@@ -77,11 +89,16 @@ void PluginContext::setTimelineSettings (const flat::TimelineSettingsT& settings
         && settings.scrollX == timelineSettings.scrollX && settings.scrollY == timelineSettings.scrollY)
         return;
 
-    timelineSettings.numBars = settings.numBars;
-    timelineSettings.zoom = settings.zoom;
-    timelineSettings.scrollX = settings.scrollX;
-    timelineSettings.scrollY = settings.scrollY;
-    clampTimelineSettings();
+    auto limited = timelineSettings;
+    limited.numBars = settings.numBars;
+    limited.zoom = settings.zoom;
+    limited.scrollX = settings.scrollX;
+    limited.scrollY = settings.scrollY;
+    limitTimelineSettings (limited);
+    {
+        const std::lock_guard lock (fieldsMutex);
+        timelineSettings = limited;
+    }
 
     subscribers.callAsync ([copy = timelineSettings] (Subscriber& s) { s.timelineSettingsChanged (copy); });
 }
@@ -91,8 +108,14 @@ void PluginContext::updateTimelineSettings (const TimelineUpdate& update, zorv::
     if (! update)
         return;
 
-    update (timelineSettings);
-    clampTimelineSettings();
+    // Edited as a copy: the callable may read the context.
+    auto edited = timelineSettings;
+    update (edited);
+    limitTimelineSettings (edited);
+    {
+        const std::lock_guard lock (fieldsMutex);
+        timelineSettings = edited;
+    }
     subscribers.notify ([copy = timelineSettings] (Subscriber& s) { s.timelineSettingsChanged (copy); }, strategy);
 }
 
@@ -101,7 +124,12 @@ void PluginContext::updateGridSettings (const GridUpdate& update)
     if (! update)
         return;
 
-    update (gridSettings);
+    auto edited = gridSettings;
+    update (edited);
+    {
+        const std::lock_guard lock (fieldsMutex);
+        gridSettings = edited;
+    }
     subscribers.callAsync ([copy = gridSettings] (Subscriber& s) { s.gridSettingsChanged (copy); });
 }
 
@@ -129,10 +157,23 @@ void PluginContext::stepDivision (int direction)
     updateGridSettings ([next] (flat::GridSettingsT& grid) { grid.division = next; });
 }
 
+PluginContext::SavedFields PluginContext::getSavedFields() const
+{
+    const std::lock_guard lock (fieldsMutex);
+    return { ownBpm, hostSyncEnabled, tooltipsEnabled, gridSettings, timelineSettings };
+}
+
 void PluginContext::clampTimelineSettings()
 {
+    auto limited = timelineSettings;
+    limitTimelineSettings (limited);
+    const std::lock_guard lock (fieldsMutex);
+    timelineSettings = limited;
+}
+
+void PluginContext::limitTimelineSettings (flat::TimelineSettingsT& t)
+{
     // Comparisons written so that a NaN zoom or scroll falls to the nearest safe value.
-    auto& t = timelineSettings;
     if (! (t.zoom >= minimumZoom))
         t.zoom = minimumZoom;
     else if (t.zoom > maximumZoom)

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <mutex>
 
 namespace juce
 {
@@ -25,10 +26,12 @@ class StartupOptions;
     tooltips, time signature, grid and timeline settings), and the door through which a view
     reaches the engine.
 
-    Message thread only: its fields are plain values; the audio thread never touches them.
-    Every setter notifies later, on the message thread, through the context's own executor,
-    except `updateTimelineSettings`, which delivers by the caller's strategy. Notifications carry
-    copies of the values at the moment of the set.
+    Message thread: the setters, and the getters that return references. Every setter writes
+    under the context's own lock, so another thread (a host saving the state) can take a whole
+    copy of what a state holds with `getSavedFields`. The audio thread never touches the
+    context. Every setter notifies later, on the message thread, through the context's own
+    executor, except `updateTimelineSettings`, which delivers by the caller's strategy.
+    Notifications carry copies of the values at the moment of the set.
 */
 class PluginContext
 {
@@ -64,6 +67,16 @@ public:
     private:
         tovk::Subscription subscription;
         juce::WeakReference<PluginContext> context;
+    };
+
+    /** The fields a saved state holds, copied together. */
+    struct SavedFields
+    {
+        double ownBpm = 0.0;
+        bool hostSyncEnabled = false;
+        bool tooltipsEnabled = false;
+        flat::GridSettingsT gridSettings;
+        flat::TimelineSettingsT timelineSettings;
     };
 
     using TimelineUpdate = std::function<void (flat::TimelineSettingsT&)>;
@@ -121,11 +134,19 @@ public:
     const flat::TimelineSettingsT& getTimelineSettings() const noexcept { return timelineSettings; }
     const flat::GridSettingsT& getGridSettings() const noexcept { return gridSettings; }
 
+    /** A copy of the saved fields, taken whole under the context's lock. Any thread. */
+    SavedFields getSavedFields() const;
+
     /** Zoom into 0.3..10, scrollX to 0 or above, numBars into 1..100; scrollY unchanged. */
     void clampTimelineSettings();
 
+    /** The same limits on any timeline settings (what the context would store). */
+    static void limitTimelineSettings (flat::TimelineSettingsT& settings);
+
 private:
     void stepDivision (int direction);
+
+    mutable std::mutex fieldsMutex; // the fields below: written under it (message thread), copied under it elsewhere
 
     zorv::AsyncSubscriberList<Subscriber> subscribers;
     double hostBpm = 0.0;

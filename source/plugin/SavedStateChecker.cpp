@@ -2,6 +2,8 @@
 
 #include "TypedParameter.h"
 
+#include "source/dsp/DelayLineList.h"
+
 #include "common/juce/logging/Logging.h"
 
 #include <algorithm>
@@ -24,6 +26,16 @@ template <typename T>
 void checkValue (T& value, T lowest, T highest, T replacement, const char* what)
 {
     if (isWithin (value, lowest, highest))
+        return;
+
+    SPDLOG_WARN ("Saved {} is not usable ({}), using {}", what, value, replacement);
+    value = replacement;
+}
+
+/** Keeps the value when it is finite; otherwise logs and replaces it. */
+void checkFinite (double& value, double replacement, const char* what)
+{
+    if (std::isfinite (value))
         return;
 
     SPDLOG_WARN ("Saved {} is not usable ({}), using {}", what, value, replacement);
@@ -74,7 +86,7 @@ void checkGlobalParameters (std::vector<std::unique_ptr<flat::ParameterValueT>>&
 
 void checkDelayLine (flat::DelayLineT& point, int number)
 {
-    if (! isWithin (point.position, 0.0, SavedStateChecker::maximumPositionBars))
+    if (! std::isfinite (point.position))
     {
         SPDLOG_WARN ("Saved position of delay point {} is not usable ({}), using 0", number, point.position);
         point.position = 0.0;
@@ -97,11 +109,10 @@ void checkDelayLines (flat::DelayLineListT& list)
     auto& points = list.delayLines;
     dropMissing (points);
 
-    if ((int) points.size() > SavedStateChecker::maximumDelayLines)
+    if ((int) points.size() > DelayLineList::maximumPoints)
     {
-        SPDLOG_WARN ("Saved state holds {} delay points, restoring the first {}", points.size(),
-                     SavedStateChecker::maximumDelayLines);
-        points.resize ((size_t) SavedStateChecker::maximumDelayLines);
+        SPDLOG_WARN ("Saved state holds {} delay points, restoring the first {}", points.size(), DelayLineList::maximumPoints);
+        points.resize ((size_t) DelayLineList::maximumPoints);
     }
 
     for (size_t i = 0; i < points.size(); ++i)
@@ -113,8 +124,8 @@ void checkTimeline (flat::TimelineSettingsT& timeline)
     using C = SavedStateChecker;
     checkValue (timeline.numBars, C::minimumNumBars, C::maximumNumBars, C::defaultNumBars, "number of bars");
     checkValue (timeline.zoom, C::minimumZoom, C::maximumZoom, C::defaultZoom, "zoom");
-    checkValue (timeline.scrollX, 0.0, C::maximumScrollXBars, 0.0, "horizontal scroll position");
-    checkValue (timeline.scrollY, 0.0, C::maximumScrollYRows, 0.0, "vertical scroll position");
+    checkFinite (timeline.scrollX, 0.0, "horizontal scroll position");
+    checkFinite (timeline.scrollY, 0.0, "vertical scroll position");
 }
 
 void checkGrid (flat::GridSettingsT& grid)
@@ -134,8 +145,11 @@ void checkGrid (flat::GridSettingsT& grid)
 
 void SavedStateChecker::check (flat::PluginStateT& state, const ParameterDefault& parameterDefault)
 {
-    if (state.userSettings != nullptr)
-        checkValue (state.userSettings->bpm, minimumBpm, maximumBpm, defaultBpm, "tempo");
+    if (auto* user = state.userSettings.get(); user != nullptr && ! (std::isfinite (user->bpm) && user->bpm > 0.0))
+    {
+        SPDLOG_WARN ("Saved tempo is not usable ({}), using {}", user->bpm, defaultBpm);
+        user->bpm = defaultBpm;
+    }
 
     if (state.gridSettings != nullptr)
         checkGrid (*state.gridSettings);

@@ -48,8 +48,8 @@ protected:
     std::shared_ptr<spdlog::logger> previous;
 };
 
-// The pattern asks for a 100-character message column; spdlog caps every padding at 64.
-constexpr size_t paddedWidth = 64;
+// The message column: 100 characters.
+constexpr size_t paddedWidth = 100;
 
 // date, time with microseconds and UTC offset, thread id, level letter, message padded to 100
 // characters, then the source file's base name and line.
@@ -99,6 +99,29 @@ TEST_F (LoggingSetupTest, ShortMessagesArePaddedAndLongOnesWrittenWhole)
     const auto longLine = lines[lines.size() - 1].toStdString();
     ASSERT_TRUE (std::regex_match (longLine, match, linePattern)) << longLine;
     EXPECT_EQ (match[2].str(), longText);
+}
+
+TEST_F (LoggingSetupTest, MessageColumnIsAHundredCharactersWide)
+{
+    setup = std::make_unique<LoggingSetup> (options);
+    const std::string ninetyNine (99, 'y');
+    const std::string hundred (100, 'z');
+    SPDLOG_INFO ("{}", ninetyNine);
+    SPDLOG_INFO ("{}", hundred);
+    SPDLOG_INFO ("Gain {} dB \xc2\xb1 0.5", 3); // the plus-minus sign: two bytes, one character
+
+    const auto lines = logLines();
+    ASSERT_GE (lines.size(), 3);
+    const std::string expectedColumns[] = { ninetyNine + " ", hundred,
+                                            "Gain 3 dB \xc2\xb1 0.5" + std::string (100 - 15, ' ') };
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto line = lines[lines.size() - 3 + k].toStdString();
+        std::smatch match;
+        ASSERT_TRUE (std::regex_match (line, match, linePattern)) << line;
+        EXPECT_EQ (match[2].str(), expectedColumns[k]);
+        EXPECT_EQ (match[3].str(), "LoggingTest.cpp");
+    }
 }
 
 TEST_F (LoggingSetupTest, WarningsReachTheFileAtOnce)

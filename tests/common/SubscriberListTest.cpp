@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P (
         SequenceCase { "RejoiningGoesToTheEnd",
                        { { Step::add, 0, 0 }, { Step::add, 1, 1 }, { Step::release, 0, 0 }, { Step::add, 0, 0 } },
                        { 2, 1 }, { { 0, 1 } } }),
-    [] (const auto& info) { return info.param.name; });
+    [] (const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST (Subscription, NullSubscriberGivesAnEmptyHandleAndChangesNothing)
 {
@@ -123,15 +123,21 @@ TEST (Subscription, MoveConstructionTransfersTheAction)
     EXPECT_EQ (runs, 1);
 }
 
-TEST (Subscription, OutlivingItsListIsHarmless)
+TEST (Subscription, OutlivingItsListStillUnsubscribesFromTheEntriesItShares)
 {
     Listener listener { 7 };
     tovk::Subscription handle;
+    std::optional<List> copy;
     {
         List list;
         handle = list.add (&listener);
+        copy.emplace (list); // shares the entries, as the handle does
     }
-    // Runs the unsubscribe on the vector the handle keeps alive (checked by ASan builds).
+
+    // The list is gone; the handle runs its unsubscribe on the entries it kept alive (the
+    // sanitizer builds check the memory).
+    EXPECT_EQ (copy->countOf (&listener), 1u);
     handle = {};
-    SUCCEED();
+    EXPECT_EQ (copy->countOf (&listener), 0u);
+    EXPECT_TRUE (copy->isEmpty());
 }

@@ -329,6 +329,28 @@ TEST (SurroundPanner, DisabledCopiesInputChannelsAndClearsTheRest)
     expectChannels (rig.sampleAt (blockSize - 1), { 0.25f, 0.75f, 0.0f, 0.0f, 0.0f, 0.0f }, "last sample");
 }
 
+TEST (SurroundPanner, DisabledPutsAMonoInputOnBothFrontChannels)
+{
+    struct Case { Set out; std::vector<float> expected; };
+    const Case cases[] = {
+        { Set::mono(), { 0.5f } },
+        { Set::stereo(), { 0.5f, 0.5f } },
+        { Set::create5point1(), { 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f } },
+        { Set::create7point1point4(), { 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        PannerRig rig (Set::mono(), c.out, { 0.5f });
+        for (int channel = 0; channel < c.out.size(); ++channel)
+            juce::FloatVectorOperations::fill (rig.output.getWritePointer (channel), 7.0f, blockSize);
+
+        rig.panner.setEnabled (false);
+        apply (rig.panner, { -1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
+        rig.processBlock();
+        expectChannels (rig.sampleAt (blockSize - 1), c.expected, c.out.getDescription().toStdString());
+    }
+}
+
 TEST (SurroundPanner, BlocksLongerThanPreparedStillMixTheCentre)
 {
     PannerRig rig (Set::stereo(), Set::create5point1(), { 1.0f, 0.5f }, 64);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,8 +33,9 @@ std::string gone (int id) { return "gone " + std::to_string (id); }
 std::string updated (int id) { return "updated " + std::to_string (id); }
 std::string mainUpdated (flat::ParameterType type) { return "main " + TypedParameter::getParameterId (type).toStdString(); }
 
-/** Writes down every notification; for a point that is gone, whether it still existed (could
-    still be looked up) when the notification came. */
+/** Writes down every notification; for a point that is gone, whether it could still be looked
+    up, and, when probing, its position read through the pointer last announced for it (the
+    point must still exist then: the sanitizer builds catch a read of a destroyed one). */
 class Recorder : public DelayLineList::Subscriber
 {
 public:
@@ -43,9 +45,18 @@ public:
     {
         onMessageThreadOnly = onMessageThreadOnly && isMessageThread();
         if (line != nullptr)
+        {
             log.push_back (updated (id));
+            known[id] = line;
+        }
         else
-            log.push_back (gone (id) + (list.getDelayLine (id) != nullptr ? " (still listed)" : ""));
+        {
+            auto entry = gone (id) + (list.getDelayLine (id) != nullptr ? " (still listed)" : "");
+            if (probeGone && known.count (id) != 0)
+                entry += " (at " + juce::String (known[id]->getPosition()).toStdString() + ")";
+            known.erase (id);
+            log.push_back (entry);
+        }
         if (onUpdate)
             onUpdate (id, line);
     }
@@ -60,6 +71,8 @@ public:
 
     DelayLineList& list;
     Log log;
+    std::map<int, const DelayLine*> known;
+    bool probeGone = false;
     bool onMessageThreadOnly = true;
     std::function<void (int, const DelayLine*)> onUpdate;
 };
@@ -155,8 +168,11 @@ TEST_F (DelayLineListTest, NotificationsComeInOrderForAddDuplicateRemoveAndRemov
     log = heard ([&] { EXPECT_TRUE (list().removeDelayLine (b)); });
     EXPECT_EQ (log, (Log { gone (b) })); // after the point is gone
 
+    // Taken out in one step, then announced while they still exist.
+    recorder->probeGone = true;
     log = heard ([&] { list().removeAllDelayLines(); });
-    EXPECT_EQ (log, (Log { gone (a) + " (still listed)", gone (copy) + " (still listed)" }));
+    recorder->probeGone = false;
+    EXPECT_EQ (log, (Log { gone (a) + " (at 0.25)", gone (copy) + " (at 0.25)" }));
     EXPECT_TRUE (ids().empty());
     EXPECT_TRUE (context->takeLatencies().empty()); // removing reports nothing
 
@@ -488,7 +504,7 @@ TEST_F (DelayLineListTest, SavedFormReplacesThePointsInOrderWithNewIds)
     const auto now = ids();
     ASSERT_EQ (now.size(), 3u);
     EXPECT_GT (now[0], old);
-    EXPECT_EQ (log, (Log { gone (old) + " (still listed)", updated (now[0]), updated (now[1]), updated (now[2]) }));
+    EXPECT_EQ (log, (Log { gone (old), updated (now[0]), updated (now[1]), updated (now[2]) }));
     std::vector<double> positions;
     for (const auto id : now)
         positions.push_back (list().getDelayLine (id)->getPosition());
@@ -502,6 +518,46 @@ TEST_F (DelayLineListTest, SavedFormReplacesThePointsInOrderWithNewIds)
     // No record: false, and the points stay.
     runOnMessageThread ([&] { EXPECT_FALSE (list().fromFlat (nullptr)); });
     EXPECT_EQ (ids(), now);
+}
+
+// A restore on the host's thread: the new points are in at once, whole, for the audio thread
+// and a save; the subscribers hear of it on the message thread, the old points while they
+// still exist, and those are destroyed there.
+TEST_F (DelayLineListTest, SwapFromAnotherThreadIsWholeAtOnceAndAnnouncedOnTheMessageThread)
+{
+    prepare();
+    const auto a = create (0.25), b = create (0.5);
+    recorder->take();
+
+    auto record = std::make_unique<flat::DelayLineListT>();
+    for (const auto position : { 1.0, 2.0, 3.0 })
+    {
+        auto point = std::make_unique<flat::DelayLineT>();
+        point->position = position;
+        record->delayLines.push_back (std::move (point));
+    }
+
+    Log log;
+    {
+        quivet::test::HeldMessageThread held;
+        ASSERT_TRUE (list().fromFlat (record.get())); // this thread is not the message thread
+        const auto saved = list().toFlat();
+        ASSERT_EQ (saved->delayLines.size(), 3u);
+        EXPECT_EQ (saved->delayLines[2]->position, 3.0);
+        EXPECT_EQ (list().getNumDelayLines(), 3);
+        EXPECT_TRUE (recorder->log.empty()); // nothing announced while the message thread is held
+        recorder->probeGone = true;
+        held.release();
+    }
+    quivet::test::drainMessageThread();
+    runOnMessageThread ([&] { log = recorder->take(); recorder->probeGone = false; });
+
+    const auto now = ids();
+    ASSERT_EQ (now.size(), 3u);
+    EXPECT_EQ (log, (Log { gone (a) + " (at 0.25)", gone (b) + " (at 0.5)", updated (now[0]), updated (now[1]), updated (now[2]) }));
+    EXPECT_TRUE (recorder->onMessageThreadOnly);
+    for (const auto id : now)
+        EXPECT_TRUE (list().getDelayLine (id)->isPrepared());
 }
 
 //==============================================================================================
@@ -575,13 +631,16 @@ TEST_F (DelayLineListTest, AudioRunsWhileTheListChangesOnOtherThreads)
         }
     });
 
+    // Saves, and now and then a restore of what it saved, from a thread of its own.
     std::thread state ([&]
     {
-        while (! stop)
+        for (int round = 0; ! stop; ++round)
         {
             const auto saved = list().toFlat();
             for (const auto& point : saved->delayLines)
                 ASSERT_EQ (point->parameters.size(), DelayLine::numBindings);
+            if (round % 5 == 4)
+                list().fromFlat (saved.get());
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
@@ -602,7 +661,10 @@ TEST_F (DelayLineListTest, AudioRunsWhileTheListChangesOnOtherThreads)
             auto& l = list();
             l.createDelayLine (0.01 * round);
             l.createDelayLine (flat::ParameterType_Pan, 0.2, 0.3f);
-            const auto first = l.getIds().front();
+            const auto now = l.getIds(); // a swap from the state thread may have come in between
+            if (now.empty())
+                return;
+            const auto first = now.front();
             const auto copy = l.duplicateDelayLine (first);
             l.setPosition (copy, 0.05, true);
             l.setPosition (first, 0.1, flat::ParameterType_Volume, 0.4f, flat::ParameterType_Pan, 0.9f);

@@ -53,11 +53,10 @@ protected:
         return *line;
     }
 
-    /** Sets a global parameter (real units) and lets the point follow it, as the list does. */
+    /** Sets a global parameter (real units); the point takes it at the start of its next block. */
     void setGlobal (flat::ParameterType type, float realValue)
     {
         context->setGlobal (type, realValue);
-        runOnMessageThread ([&] { line->updateParameter (context->parameter (type)); });
     }
 
     void setText (flat::ParameterType type, const juce::String& text)
@@ -204,6 +203,40 @@ TEST_F (DelayLineTest, VolumeScalesTheEchoAndIsIgnoredWhenDisabled)
             EXPECT_NEAR (hit.value, c.expectedGain, c.expectedGain * 1.0e-5f) << c.volumeText << " enabled " << c.volumeEnabled;
         }
     }
+}
+
+// Each block takes the global values and the point's offsets at its start: a change of either,
+// made between blocks on any thread, acts from the next block on.
+TEST_F (DelayLineTest, EachBlockTakesTheGlobalValuesAndOffsetsAtItsStart)
+{
+    makeLine (0.0);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (input.getWritePointer (c), 1.0f, blockSize);
+    const auto blockGain = [&]
+    {
+        line->process (juce::dsp::AudioBlock<float> (input), { 4, 4 }, 120.0);
+        return line->getOutputBuffer().getSample (0, blockSize - 1);
+    };
+
+    auto& volume = context->parameter (flat::ParameterType_Volume);
+    const auto at = [&] (float db) { return volume.convertTo0to1 (db); };
+    const auto decibels = [] (float db) { return juce::Decibels::decibelsToGain (db); };
+
+    EXPECT_NEAR (blockGain(), 1.0f, 1.0e-6f);
+    quivet::test::HeldMessageThread held; // no callback can run: the block reads the values itself
+    volume.setValue (at (-6.0f));
+    EXPECT_NEAR (blockGain(), decibels (-6.0f), 1.0e-5f);
+    EXPECT_NEAR (blockGain(), decibels (-6.0f), 1.0e-5f);
+    volume.setValue (at (0.0f));
+    EXPECT_NEAR (blockGain(), 1.0f, 1.0e-5f);
+    held.release();
+
+    setText (flat::ParameterType_Volume, "-12"); // the point's offset
+    EXPECT_NEAR (blockGain(), decibels (-12.0f), 1.0e-5f);
+    EXPECT_NEAR (blockGain(), decibels (-12.0f), 1.0e-5f);
 }
 
 // With panning off the output is the chain alone; it must match the JUCE blocks the chain

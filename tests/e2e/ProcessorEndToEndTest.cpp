@@ -7,7 +7,9 @@
 #include "support/DefaultFilterResponse.h"
 #include "support/HostProcess.h"
 #include "support/ScopedTemporaryFolder.h"
+#include "tools/host/TestSignal.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using quivet::test::builtModule;
 using quivet::test::defaultFilterResponse;
@@ -160,6 +163,85 @@ TEST (ProcessorEndToEnd, WithoutFiltersEachTapIsOneSampleAtTheMixGain)
             EXPECT_NEAR (samples.at (index), halfGain, 2.0e-6) << index;
         }
     }
+}
+
+//==============================================================================================
+// Automation as an offline host plays it, faster than real time and without pauses: a change
+// set right before a block acts in that block, the same way in every render.
+TEST (ProcessorEndToEnd, VolumeStepsAtBlockBoundariesActInThoseBlocksEveryTime)
+{
+    // Silent from just before the first tap (block 46 of 512 samples), back to 0 dB from just
+    // before the second (block 93).
+    const auto arguments = renderArguments ({ "--seconds", "2.1", "--peaks", "0.000001", "--param", "Hi-Pass/Low-Pass Enabled=0",
+                                              "--param-at", "23552:Global Volume=0", "--param-at", "47616:Global Volume=0.5" });
+    juce::String first;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto result = runHost (arguments);
+        ASSERT_TRUE (result.ok()) << result.output;
+        const auto peaks = peaksOf (result.output);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            ASSERT_EQ (peaks.count (channel), 1u) << result.output;
+            const auto& samples = peaks.at (channel);
+            std::vector<int> indices;
+            for (const auto& [index, value] : samples)
+            {
+                indices.push_back (index);
+                EXPECT_NEAR (value, halfGain, 1.0e-4) << index;
+            }
+            EXPECT_EQ (indices, (std::vector<int> { 0, 48000, 72000, 96000 })) << "run " << run << "\n" << result.output;
+        }
+
+        juce::StringArray samples;
+        for (const auto& line : linesOf (result.output))
+            if (line.startsWith ("sample "))
+                samples.add (line);
+        if (run == 0)
+            first = samples.joinIntoString ("\n");
+        EXPECT_EQ (samples.joinIntoString ("\n"), first) << "run " << run;
+    }
+}
+
+TEST (ProcessorEndToEnd, DryWetStepAtABlockBoundaryActsInThatBlockUpToTheMixersRamp)
+{
+    // A steady tone, half dry until sample 4096 (block 8), then all wet: the dry part fades out
+    // over the mixer's own 50 ms (2400 samples) and nothing sounds until the first tap at 24000.
+    constexpr int step = 4096, ramp = 2400, firstTap = 24000;
+    ScopedTemporaryFolder folder;
+    juce::AudioBuffer<float> input (1, 1);
+    juce::String error;
+    ASSERT_TRUE (TestSignal::make ("sine:1000", sampleRate, 0.55, 1.0f, input, error)) << error;
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto wav = folder.get().getChildFile ("run" + juce::String (run) + ".wav");
+        const auto result = runHost (renderArguments ({ "--signal", "sine:1000", "--seconds", "0.55", "--out", wav.getFullPathName(),
+                                                        "--param-at", juce::String (step) + ":Dry-Wet=1" }));
+        ASSERT_TRUE (result.ok()) << result.output;
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> output ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&output, 0, output.getNumSamples(), 0, true, true);
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = 0; i < step; ++i)
+                ASSERT_NEAR (output.getSample (channel, i), halfGain * input.getSample (0, i), 1.0e-6) << i;
+            for (int i = step + ramp; i < firstTap; ++i)
+                ASSERT_EQ (output.getSample (channel, i), 0.0f) << i;
+        }
+        outputs.push_back (std::move (output));
+    }
+
+    for (int run = 1; run < 3; ++run)
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (outputs[(size_t) run].getSample (channel, i), outputs[0].getSample (channel, i)) << "run " << run << " sample " << i;
 }
 
 //==============================================================================================

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <ostream>
 #include <string>
 
@@ -131,20 +132,66 @@ TEST_F (AudioRoad, MonoInputIsCopiedToBothChannelsBeforeTheDryPathAndThePoints)
     expectHitsAt (hits, { 0, 24000 }, halfGain, 2);
 }
 
-TEST_F (AudioRoad, DryPathIsDelayedByTheReportedLatency)
+// With Pan off the points keep the incoming signal's placement: a mono source is centred, so
+// its echoes sound on both front channels, as its dry copy does.
+TEST_F (AudioRoad, MonoInputWithPanOffEchoesOnBothFrontChannels)
 {
-    hosted.setParameter (flat::ParameterType_DryWet, 0.0f);
+    for (const auto& out : { Set::stereo(), Set::create5point1() })
+    {
+        hosted.setParameter (flat::ParameterType_PanEnabled, 0.0f);
+        hosted.setPoints ({ 0.25 });
+        prepare (Set::mono(), out);
+
+        const auto hits = renderImpulse (24000 + blockSize);
+        std::vector<std::tuple<int, int, float>> found;
+        for (const auto& hit : hits)
+            found.emplace_back (hit.channel, hit.index, hit.value);
+        const std::vector<std::tuple<int, int, float>> expected { { 0, 0, halfGain }, { 0, 24000, halfGain },
+                                                                  { 1, 0, halfGain }, { 1, 24000, halfGain } };
+        EXPECT_EQ (found, expected) << out.getDescription();
+    }
+}
+
+// A host's change, set from its own thread before a block, acts in that block, however far
+// behind the message thread is (here it is held throughout).
+TEST_F (AudioRoad, ParameterChangesActInTheNextBlockWithoutTheMessageThread)
+{
+    hosted.setPoints ({ 0.25 });
     prepare();
-    setLatency (480);
-    expectHitsAt (renderImpulse (4 * blockSize), { 480 }, 1.0f, 2);
+    quivet::test::HeldMessageThread held;
+
+    // -100 dB: the point is silent from the next block on; the dry copy stays.
+    auto& volume = hosted.parameter (flat::ParameterType_Volume);
+    volume.setValueNotifyingHost (0.0f);
+    expectHitsAt (renderImpulse (24000 + blockSize), { 0 }, halfGain, 2);
+
+    // Pitch on: the dry path takes the pitch shifter's latency in the same block, before the
+    // host has even heard of it.
+    hosted.parameter (flat::ParameterType_PitchEnabled).setValueNotifyingHost (1.0f);
+    expectHitsAt (renderImpulse (4800 + blockSize), { 4800 }, halfGain, 2);
+    EXPECT_EQ (hosted->getLatencySamples(), 0);
+
+    held.release();
+    HostedProcessor::settle();
+    EXPECT_EQ (hosted->getLatencySamples(), 4800);
+}
+
+TEST_F (AudioRoad, DryPathIsDelayedByTheEngineLatency)
+{
+    // Pitch on: the points arrive 0.1 s late, and so does the dry path.
+    hosted.setParameter (flat::ParameterType_DryWet, 0.0f);
+    hosted.setParameter (flat::ParameterType_PitchEnabled, 1.0f);
+    prepare();
+    expectHitsAt (renderImpulse (10 * blockSize), { 4800 }, 1.0f, 2);
+    EXPECT_EQ (hosted->getLatencySamples(), 4800);
 }
 
 TEST_F (AudioRoad, BypassedOutputIsTheInputDelayedByTheLatency)
 {
+    hosted.setParameter (flat::ParameterType_PitchEnabled, 1.0f);
     prepare();
-    setLatency (300);
-    const auto output = hosted.process (HostedProcessor::impulse (2, 4 * blockSize), blockSize, true);
-    expectHitsAt (HostedProcessor::hits (output), { 300 }, 1.0f, 2);
+    const auto output = hosted.process (HostedProcessor::impulse (2, 10 * blockSize), blockSize, true);
+    expectHitsAt (HostedProcessor::hits (output), { 4800 }, 1.0f, 2);
 }
 
 TEST_F (AudioRoad, NoEchoOfAudioFromBeforeTheBypassWhenItEnds)
@@ -241,10 +288,16 @@ TEST_F (AudioRoad, ProcessingAllocatesNothingEvenForLongerBlocks)
     block.setSample (0, 0, 1.0f);
     hosted->processBlock (block, midi); // the one log line of an oversized block
 
+    // Each block takes every parameter's value itself: new values, set by the host between
+    // blocks, are worked out inside the counted blocks.
+    float volume = 0.3f;
     for (const auto size : { blockSize, 4 * blockSize, 7 })
     {
         juce::AudioBuffer<float> b (2, size);
         b.clear();
+        for (auto* parameter : hosted->getParameters())
+            parameter->setValueNotifyingHost (volume);
+        volume += 0.2f;
         ScopedAllocationCounter counter;
         hosted->processBlock (b, midi);
         hosted->processBlockBypassed (b, midi);
@@ -382,49 +435,68 @@ TEST_P (AudioRoadPlayHead, BlockUsesTheTempoAndTimeSignatureInForce)
     EXPECT_EQ (hosted->getTimeSignatureAtomic().denominator, c.expectedSignatureAtomic.denominator);
 }
 
+// Written out, so that the table can disagree with the code: sync on uses a tempo only when it
+// is a finite number above 0 (else the own 120 BPM) and a time signature only with both parts
+// above 0 (else 4/4); sync off always uses 120 BPM and 4/4. The tempo atomic keeps 111 unless
+// a finite tempo came; the signature atomic takes a usable signature, otherwise 4/4. A quarter
+// bar at 48 kHz: 150 BPM 3/4 is 14400 samples, 150 BPM 4/4 19200, 120 BPM 3/4 18000, 120 BPM
+// 4/4 24000.
 std::vector<PlayHeadCase> playHeadCases()
 {
-    struct Tempo { const char* name; std::optional<double> bpm; };
-    struct Signature { const char* name; std::optional<TimeSignature> signature; };
-    const Tempo tempos[] = { { "Tempo150", 150.0 },
-                             { "TempoZero", 0.0 },
-                             { "TempoNegative", -90.0 },
-                             { "TempoNaN", std::numeric_limits<double>::quiet_NaN() },
-                             { "TempoInfinite", std::numeric_limits<double>::infinity() },
-                             { "NoTempo", std::nullopt } };
-    const Signature signatures[] = { { "ThreeFour", TimeSignature { 3, 4 } },
-                                     { "NoSignature", std::nullopt },
-                                     { "ZeroDenominator", TimeSignature { 3, 0 } },
-                                     { "ZeroNumerator", TimeSignature { 0, 4 } } };
-
-    std::vector<PlayHeadCase> cases;
-    for (const bool sync : { true, false })
-    {
-        for (const auto& tempo : tempos)
-        {
-            for (const auto& signature : signatures)
-            {
-                const bool hostTempo = sync && tempo.bpm.has_value() && std::isfinite (*tempo.bpm) && *tempo.bpm > 0.0;
-                const bool hostSignature = sync && signature.signature.has_value() && signature.signature->numerator > 0
-                                        && signature.signature->denominator > 0;
-                const double bpm = hostTempo ? *tempo.bpm : 120.0;
-                const auto used = hostSignature ? *signature.signature : TimeSignature { 4, 4 };
-                const auto ms = 0.25 * used.numerator * (4.0 / used.denominator) * 60000.0 / bpm;
-
-                const bool storesTempo = tempo.bpm.has_value() && std::isfinite (*tempo.bpm);
-                const bool storesSignature = signature.signature.has_value() && signature.signature->numerator > 0
-                                          && signature.signature->denominator > 0;
-                cases.push_back ({ std::string (sync ? "Sync" : "NoSync") + tempo.name + signature.name, sync, tempo.bpm,
-                                   signature.signature, true, (int) std::lround (ms * 48.0),
-                                   storesTempo ? *tempo.bpm : 111.0,
-                                   storesSignature ? *signature.signature : TimeSignature { 4, 4 } });
-            }
-        }
-    }
-
-    // Without a position nothing is read or stored: own tempo, 4/4.
-    cases.push_back ({ "SyncNoPosition", true, 150.0, TimeSignature { 3, 4 }, false, 24000, 111.0, TimeSignature { 5, 8 } });
-    return cases;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return {
+        { "SyncTempo150ThreeFour", true, 150.0, TimeSignature { 3, 4 }, true, 14400, 150.0, TimeSignature { 3, 4 } },
+        { "SyncTempo150NoSignature", true, 150.0, std::nullopt, true, 19200, 150.0, TimeSignature { 4, 4 } },
+        { "SyncTempo150ZeroDenominator", true, 150.0, TimeSignature { 3, 0 }, true, 19200, 150.0, TimeSignature { 4, 4 } },
+        { "SyncTempo150ZeroNumerator", true, 150.0, TimeSignature { 0, 4 }, true, 19200, 150.0, TimeSignature { 4, 4 } },
+        { "SyncTempoZeroThreeFour", true, 0.0, TimeSignature { 3, 4 }, true, 18000, 0.0, TimeSignature { 3, 4 } },
+        { "SyncTempoZeroNoSignature", true, 0.0, std::nullopt, true, 24000, 0.0, TimeSignature { 4, 4 } },
+        { "SyncTempoZeroZeroDenominator", true, 0.0, TimeSignature { 3, 0 }, true, 24000, 0.0, TimeSignature { 4, 4 } },
+        { "SyncTempoZeroZeroNumerator", true, 0.0, TimeSignature { 0, 4 }, true, 24000, 0.0, TimeSignature { 4, 4 } },
+        { "SyncTempoNegativeThreeFour", true, -90.0, TimeSignature { 3, 4 }, true, 18000, -90.0, TimeSignature { 3, 4 } },
+        { "SyncTempoNegativeNoSignature", true, -90.0, std::nullopt, true, 24000, -90.0, TimeSignature { 4, 4 } },
+        { "SyncTempoNegativeZeroDenominator", true, -90.0, TimeSignature { 3, 0 }, true, 24000, -90.0, TimeSignature { 4, 4 } },
+        { "SyncTempoNegativeZeroNumerator", true, -90.0, TimeSignature { 0, 4 }, true, 24000, -90.0, TimeSignature { 4, 4 } },
+        { "SyncTempoNaNThreeFour", true, nan, TimeSignature { 3, 4 }, true, 18000, 111.0, TimeSignature { 3, 4 } },
+        { "SyncTempoNaNNoSignature", true, nan, std::nullopt, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncTempoNaNZeroDenominator", true, nan, TimeSignature { 3, 0 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncTempoNaNZeroNumerator", true, nan, TimeSignature { 0, 4 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncTempoInfiniteThreeFour", true, inf, TimeSignature { 3, 4 }, true, 18000, 111.0, TimeSignature { 3, 4 } },
+        { "SyncTempoInfiniteNoSignature", true, inf, std::nullopt, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncTempoInfiniteZeroDenominator", true, inf, TimeSignature { 3, 0 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncTempoInfiniteZeroNumerator", true, inf, TimeSignature { 0, 4 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncNoTempoThreeFour", true, std::nullopt, TimeSignature { 3, 4 }, true, 18000, 111.0, TimeSignature { 3, 4 } },
+        { "SyncNoTempoNoSignature", true, std::nullopt, std::nullopt, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncNoTempoZeroDenominator", true, std::nullopt, TimeSignature { 3, 0 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "SyncNoTempoZeroNumerator", true, std::nullopt, TimeSignature { 0, 4 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempo150ThreeFour", false, 150.0, TimeSignature { 3, 4 }, true, 24000, 150.0, TimeSignature { 3, 4 } },
+        { "NoSyncTempo150NoSignature", false, 150.0, std::nullopt, true, 24000, 150.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempo150ZeroDenominator", false, 150.0, TimeSignature { 3, 0 }, true, 24000, 150.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempo150ZeroNumerator", false, 150.0, TimeSignature { 0, 4 }, true, 24000, 150.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoZeroThreeFour", false, 0.0, TimeSignature { 3, 4 }, true, 24000, 0.0, TimeSignature { 3, 4 } },
+        { "NoSyncTempoZeroNoSignature", false, 0.0, std::nullopt, true, 24000, 0.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoZeroZeroDenominator", false, 0.0, TimeSignature { 3, 0 }, true, 24000, 0.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoZeroZeroNumerator", false, 0.0, TimeSignature { 0, 4 }, true, 24000, 0.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoNegativeThreeFour", false, -90.0, TimeSignature { 3, 4 }, true, 24000, -90.0, TimeSignature { 3, 4 } },
+        { "NoSyncTempoNegativeNoSignature", false, -90.0, std::nullopt, true, 24000, -90.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoNegativeZeroDenominator", false, -90.0, TimeSignature { 3, 0 }, true, 24000, -90.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoNegativeZeroNumerator", false, -90.0, TimeSignature { 0, 4 }, true, 24000, -90.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoNaNThreeFour", false, nan, TimeSignature { 3, 4 }, true, 24000, 111.0, TimeSignature { 3, 4 } },
+        { "NoSyncTempoNaNNoSignature", false, nan, std::nullopt, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoNaNZeroDenominator", false, nan, TimeSignature { 3, 0 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoNaNZeroNumerator", false, nan, TimeSignature { 0, 4 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoInfiniteThreeFour", false, inf, TimeSignature { 3, 4 }, true, 24000, 111.0, TimeSignature { 3, 4 } },
+        { "NoSyncTempoInfiniteNoSignature", false, inf, std::nullopt, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoInfiniteZeroDenominator", false, inf, TimeSignature { 3, 0 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncTempoInfiniteZeroNumerator", false, inf, TimeSignature { 0, 4 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncNoTempoThreeFour", false, std::nullopt, TimeSignature { 3, 4 }, true, 24000, 111.0, TimeSignature { 3, 4 } },
+        { "NoSyncNoTempoNoSignature", false, std::nullopt, std::nullopt, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncNoTempoZeroDenominator", false, std::nullopt, TimeSignature { 3, 0 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        { "NoSyncNoTempoZeroNumerator", false, std::nullopt, TimeSignature { 0, 4 }, true, 24000, 111.0, TimeSignature { 4, 4 } },
+        // Without a position nothing is read or stored: own tempo, 4/4.
+        { "SyncNoPosition", true, 150.0, TimeSignature { 3, 4 }, false, 24000, 111.0, TimeSignature { 5, 8 } },
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, AudioRoadPlayHead, ::testing::ValuesIn (playHeadCases()),

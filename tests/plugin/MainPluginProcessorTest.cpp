@@ -14,6 +14,7 @@
 namespace
 {
 using quivet::test::drainMessageThread;
+using quivet::test::HeldMessageThread;
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
@@ -91,19 +92,30 @@ TEST (ProcessorConstruction, ParametersInCreationOrderWithIdsAndDefaults)
     EXPECT_EQ (hosted->getDryWetParameter(), parameters[13]);
 }
 
-TEST (ProcessorConstruction, DefaultStateArrivesOnceTheMessageThreadHasRun)
+TEST (ProcessorConstruction, DefaultStateIsInPlaceWhenTheConstructorReturns)
 {
+    // Whatever the message thread is doing: here it is held for the whole check.
+    HeldMessageThread held;
     HostedProcessor hosted;
-    HostedProcessor::settle();
 
-    EXPECT_FALSE (hosted->isResetPending());
-    expectDefaultPoints (hosted);
-    EXPECT_TRUE (snapToGrid (hosted));
+    EXPECT_EQ (hosted->getDelayLineList().toFlat()->delayLines.size(), 4u);
+    EXPECT_TRUE (hosted->getSettingsValues().isSnapToGrid());
     expectDefaultParameters (hosted);
-    // The dry/wet callback has stored the parameter's normalised value.
     EXPECT_FLOAT_EQ (hosted->getDryWetProportion(), 0.5f);
     EXPECT_TRUE (hosted->isHostSyncAtomic());
     EXPECT_EQ (hosted->getOwnBpmAtomic(), 120.0);
+
+    // A save at once writes the default state.
+    const auto saved = hosted.saveObjects();
+    ASSERT_NE (saved, nullptr);
+    ASSERT_EQ (saved->preset->delayLines->delayLines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (saved->preset->delayLines->delayLines[i]->position, 0.25 * (double) (i + 1));
+    EXPECT_TRUE (saved->userSettings->snapToGrid);
+    EXPECT_EQ (saved->preset->dryWet, 50.0f);
+    held.release();
+    HostedProcessor::settle();
+    expectDefaultPoints (hosted);
 }
 
 TEST (ProcessorConstruction, StateRestoredBeforeTheMessageThreadRunsLeavesNoDefaultPoints)
@@ -192,6 +204,21 @@ TEST (ProcessorConstruction, HostFacingAnswers)
     EXPECT_EQ (hosted->getBus (true, 0)->getDefaultLayout(), Set::stereo());
     EXPECT_EQ (hosted->getBus (false, 0)->getDefaultLayout(), Set::stereo());
     EXPECT_TRUE (hosted->getBus (true, 0)->isEnabledByDefault());
+}
+
+// JUCE's command manager joins the desktop's focus listeners, which the message thread reads
+// while it handles window events: it is made there on first use, never on the host's thread,
+// and leaves while the message thread is held (the sanitizer builds check both).
+TEST (ProcessorConstruction, CommandManagerIsMadeOnTheMessageThreadAndGoesWithTheProcessor)
+{
+    auto hosted = std::make_unique<HostedProcessor>();
+    runOnMessageThread ([&]
+    {
+        auto& manager = (*hosted)->getCommandManager();
+        EXPECT_EQ (&manager, &(*hosted)->getCommandManager());
+        EXPECT_EQ (manager.getNumCommands(), 0);
+    });
+    hosted.reset();
 }
 
 TEST (ProcessorConstruction, EveryProcessorIsCountedInAndOut)
@@ -356,7 +383,6 @@ TEST (ProcessorLatency, ReportTellsTheHostAndLogsSamplesAndMilliseconds)
     log.clear();
     runOnMessageThread ([&] { hosted->updateLatency (4410); });
     EXPECT_EQ (hosted->getLatencySamples(), 4410);
-    EXPECT_EQ (hosted->getLatencyAtomic(), 4410);
     EXPECT_TRUE (log.contains (spdlog::level::info, "Updated latency to 4410 samples 100 ms"));
 
     // The same value again: no log line, nothing told.
@@ -380,15 +406,17 @@ TEST (ProcessorLatency, PreparationReportsTheEngineLatencyOnTheMessageThread)
 TEST (ProcessorLatency, ReportArrivingAfterDestructionDoesNothing)
 {
     auto hosted = std::make_unique<HostedProcessor>();
-    HostedProcessor::settle();
+    hosted->setParameter (flat::ParameterType_PitchEnabled, 1.0f); // reports 0: nothing prepared yet
+    ASSERT_EQ ((*hosted)->getLatencySamples(), 0);
 
-    // On the message thread: the preparation queues a latency report behind this call, and the
-    // processor is gone when it runs (the sanitizer builds catch any use).
+    // On the message thread: the preparation queues a report of 4800 samples behind this call,
+    // and the processor is gone when it runs (the sanitizer builds catch any use).
+    LogCapture log;
     runOnMessageThread ([&]
     {
         hosted->prepare();
         hosted.reset();
     });
     HostedProcessor::settle();
-    SUCCEED();
+    EXPECT_EQ (log.countContaining ("Updated latency"), 0);
 }

@@ -5,6 +5,8 @@
 
 #include "HostedProcessor.h"
 
+#include "common/juce/plugins/PluginInstance.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 
 namespace
 {
-using quivet::test::drainMessageThread;
 using quivet::test::HostedProcessor;
 using quivet::test::runOnMessageThread;
 using Set = juce::AudioChannelSet;
@@ -183,18 +184,20 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
 TEST (ProcessorThreads, DestroyedOnTheHostThreadWithWorkQueuedForTheMessageThread)
 {
     const auto state = stateWith ({ 0.5, 1.5 }, -6.0f, 100.0);
+    const auto instancesBefore = zorv::getPluginInstanceCount();
     juce::Random random (8);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 24; ++i)
     {
         auto hosted = std::make_unique<HostedProcessor>();
-        hosted->prepare();                 // queues a latency report
-        hosted->restore (state);           // queues the settings and then the points
+        hosted->prepare (22050.0, 256);    // queues a latency report
+        hosted->restore (state);           // queues the settings for the message thread
         hosted->parameter (flat::ParameterType_PitchEnabled).setValueNotifyingHost (1.0f); // queues a callback
+        ASSERT_EQ ((*hosted)->getDelayLineList().toFlat()->delayLines.size(), 2u) << i; // the points are in already
         spinMicroseconds (random.nextInt (300));
         hosted.reset();                    // while the message thread may be running any of it
     }
     HostedProcessor::settle();
-    SUCCEED();
+    EXPECT_EQ (zorv::getPluginInstanceCount(), instancesBefore);
 }
 
 TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresItsPoints)
@@ -231,7 +234,7 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresIts
     EXPECT_TRUE (holder.started.load());
 }
 
-TEST (ProcessorThreads, ProgramChangeFromTheHostThreadWaitsForTheResetOnTheMessageThread)
+TEST (ProcessorThreads, ProgramChangeFromTheHostThreadIsInPlaceWhenItReturns)
 {
     HostedProcessor hosted;
     HostedProcessor::settle();
@@ -241,8 +244,55 @@ TEST (ProcessorThreads, ProgramChangeFromTheHostThreadWaitsForTheResetOnTheMessa
     {
         hosted.setPoints ({ 4.0 });
         hosted->setCurrentProgram (0);
+        EXPECT_EQ (hosted->getDelayLineList().toFlat()->delayLines.size(), 4u);
         EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     }
     audio.stop();
     EXPECT_EQ (audio.nonFinite(), 0);
+}
+
+// Saves taken on one thread while another restores and resets hold one whole set of points
+// every time: the four of the default state or the three of the restored state.
+TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
+{
+    const std::vector<double> restored { 0.375, 1.25, 2.5 };
+    const std::vector<double> defaults { 0.25, 0.5, 0.75, 1.0 };
+    const auto state = stateWith (restored, -18.0f, 93.0);
+
+    HostedProcessor hosted;
+    HostedProcessor::settle();
+    hosted.prepare (22050.0, 256); // prepared points: each swap brings memory to allocate
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, torn { 0 };
+    std::thread saver ([&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock block;
+            hosted->getStateInformation (block);
+            const auto saved = PluginStateBuffer::unpack (block.getData(), block.getSize());
+            std::vector<double> positions;
+            for (const auto& point : saved->preset->delayLines->delayLines)
+                positions.push_back (point->position);
+            torn += (positions == restored || positions == defaults) ? 0 : 1;
+            ++saves;
+        }
+    });
+
+    for (int round = 0; round < 30; ++round)
+    {
+        if (round % 2 == 0)
+            hosted.restore (state);
+        else
+            hosted->setCurrentProgram (0);
+    }
+    while (saves < 50)
+        std::this_thread::yield();
+    stop = true;
+    saver.join();
+    HostedProcessor::settle();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (hosted.getPointPositions(), defaults);
 }

@@ -15,6 +15,7 @@ namespace
 {
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
+using quivet::test::runOnMessageThread;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -88,8 +89,8 @@ std::vector<RejectCase> rejectCases()
 {
     std::vector<RejectCase> cases;
 
-    const std::pair<const char*, double> tempos[] = { { "TempoNaN", nan }, { "TempoZero", 0.0 }, { "TempoHuge", 5000.0 }, { "TempoMinusInfinity", -inf } };
-    const char* tempoTexts[] = { "nan", "0", "5000", "-inf" };
+    const std::pair<const char*, double> tempos[] = { { "TempoNaN", nan }, { "TempoZero", 0.0 }, { "TempoNegative", -90.0 }, { "TempoMinusInfinity", -inf } };
+    const char* tempoTexts[] = { "nan", "0", "-90", "-inf" };
     for (size_t i = 0; i < 4; ++i)
         cases.push_back ({ tempos[i].first, [v = tempos[i].second] (flat::PluginStateT& s) { s.userSettings->bpm = v; },
                            std::string ("Saved tempo is not usable (") + tempoTexts[i] + "), using 120",
@@ -126,12 +127,6 @@ std::vector<RejectCase> rejectCases()
     cases.push_back ({ "ScrollXNaN", [] (flat::PluginStateT& s) { s.preset->timelineSettings->scrollX = nan; },
                        "Saved horizontal scroll position is not usable (nan), using 0",
                        [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->timelineSettings->scrollX, 0.0); } });
-    cases.push_back ({ "ScrollXHuge", [] (flat::PluginStateT& s) { s.preset->timelineSettings->scrollX = 1.0e300; },
-                       "Saved horizontal scroll position is not usable (1e+300), using 0",
-                       [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->timelineSettings->scrollX, 0.0); } });
-    cases.push_back ({ "ScrollYNegative", [] (flat::PluginStateT& s) { s.preset->timelineSettings->scrollY = -2.0; },
-                       "Saved vertical scroll position is not usable (-2), using 0",
-                       [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->timelineSettings->scrollY, 0.0); } });
     cases.push_back ({ "ScrollYInfinite", [] (flat::PluginStateT& s) { s.preset->timelineSettings->scrollY = inf; },
                        "Saved vertical scroll position is not usable (inf), using 0",
                        [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->timelineSettings->scrollY, 0.0); } });
@@ -156,12 +151,9 @@ std::vector<RejectCase> rejectCases()
     cases.push_back ({ "PositionNaN", [] (flat::PluginStateT& s) { s.preset->delayLines->delayLines[1]->position = nan; },
                        "Saved position of delay point 2 is not usable (nan), using 0",
                        [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->delayLines->delayLines[1]->position, 0.0); } });
-    cases.push_back ({ "PositionNegative", [] (flat::PluginStateT& s) { s.preset->delayLines->delayLines[0]->position = -3.0; },
-                       "Saved position of delay point 1 is not usable (-3), using 0",
+    cases.push_back ({ "PositionInfinite", [] (flat::PluginStateT& s) { s.preset->delayLines->delayLines[0]->position = -inf; },
+                       "Saved position of delay point 1 is not usable (-inf), using 0",
                        [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->delayLines->delayLines[0]->position, 0.0); } });
-    cases.push_back ({ "PositionBeyondTheTimeline", [] (flat::PluginStateT& s) { s.preset->delayLines->delayLines[1]->position = 1.0e12; },
-                       "Saved position of delay point 2 is not usable (1000000000000), using 0",
-                       [] (flat::PluginStateT& r) { EXPECT_EQ (r.preset->delayLines->delayLines[1]->position, 0.0); } });
 
     cases.push_back ({ "OffsetNaN",
                        [] (flat::PluginStateT& s)
@@ -198,7 +190,7 @@ std::vector<RejectCase> rejectCases()
                        "Saved state holds 5000 delay points, restoring the first 128",
                        [] (flat::PluginStateT& r)
                        {
-                           ASSERT_EQ (r.preset->delayLines->delayLines.size(), (size_t) SavedStateChecker::maximumDelayLines);
+                           ASSERT_EQ (r.preset->delayLines->delayLines.size(), (size_t) DelayLineList::maximumPoints);
                            EXPECT_EQ (r.preset->delayLines->delayLines[0]->position, 0.5);
                            EXPECT_EQ (r.preset->delayLines->delayLines[1]->position, 1.5);
                        } });
@@ -215,13 +207,7 @@ TEST (SavedStateChecker, UsableStateIsLeftAsItIsAndLogsNothing)
     const auto before = PluginStateBuffer::pack (*state);
 
     LogCapture log;
-    SavedStateChecker::check (*state, [] (flat::ParameterType type)
-    {
-        for (const auto& definition : MainPluginProcessor::getParameterDefinitions())
-            if (definition.type == type)
-                return definition.defaultValue;
-        return 0.0f;
-    });
+    SavedStateChecker::check (*state, &MainPluginProcessor::getParameterDefault);
     EXPECT_TRUE (log.lines().empty());
     EXPECT_EQ (PluginStateBuffer::pack (*state), before);
 }
@@ -252,4 +238,51 @@ TEST (SavedStateChecker, MissingRecordsAreDropped)
         for (const auto& r : point->parameters)
             EXPECT_NE (r, nullptr);
 }
+}
+
+//==============================================================================================
+// What a user can make survives save and restore into a new instance, and sounds: a point
+// beyond the 100-bar timeline (typed at a fast tempo or a short bar), one before the start, an
+// own tempo above 1000 BPM, scroll positions anywhere.
+TEST (SavedStateChecker, ValuesUsersCanMakeComeBackAndSound)
+{
+    HostedProcessor source;
+    HostedProcessor::settle();
+    source.setPoints ({ -2.0, 1.0, 150.0 });
+    source.setParameter (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    source.setParameter (flat::ParameterType_DryWet, 100.0f);
+    runOnMessageThread ([&]
+    {
+        source->setHostSyncEnabled (false, nullptr);
+        source->setBpm (1200.0, false, nullptr);
+        source->setTimelineSettings ([] { flat::TimelineSettingsT t; t.numBars = 8; t.zoom = 1.0; t.scrollX = 250.0; t.scrollY = -1.0; return t; }());
+    });
+    HostedProcessor::settle();
+    const auto saved = source.saveObjects();
+
+    LogCapture log;
+    HostedProcessor target;
+    target.restore (source.save());
+    HostedProcessor::settle();
+    EXPECT_EQ (log.countContaining ("is not usable"), 0);
+
+    const auto again = target.saveObjects();
+    EXPECT_TRUE (*again == *saved);
+    EXPECT_EQ (again->userSettings->bpm, 1200.0);
+    EXPECT_EQ (again->preset->timelineSettings->scrollX, 250.0);
+    EXPECT_EQ (again->preset->timelineSettings->scrollY, -1.0);
+    EXPECT_EQ (target.getPointPositions(), (std::vector<double> { -2.0, 1.0, 150.0 }));
+
+    // 1 bar of 4/4 at 1200 BPM is 0.2 s, 9600 samples; 150 bars lie beyond the 10 s limit;
+    // before the start is no delay at all.
+    target.prepare();
+    const auto hits = HostedProcessor::hits (target.process (HostedProcessor::impulse (2, 480000 + 512), 512));
+    ASSERT_EQ (hits.size(), 6u);
+    const int expected[] = { 0, 9600, 480000 };
+    for (size_t k = 0; k < hits.size(); ++k)
+    {
+        EXPECT_EQ (hits[k].channel, (int) (k / 3));
+        EXPECT_EQ (hits[k].index, expected[k % 3]);
+        EXPECT_NEAR (hits[k].value, 1.0f, 1.0e-6f);
+    }
 }

@@ -99,7 +99,7 @@ TEST (StateRestoreCorpus, EveryStateRestoresIntoARunningProcessorAndRendersFinit
         hosted.restore (corpus[i]);
         HostedProcessor::settle();
 
-        ASSERT_LE (hosted->getDelayLineList().getNumDelayLines(), SavedStateChecker::maximumDelayLines) << "state " << i;
+        ASSERT_LE (hosted->getDelayLineList().getNumDelayLines(), DelayLineList::maximumPoints) << "state " << i;
         ASSERT_TRUE (rendersFinite (hosted)) << "state " << i;
 
         // What it saves now restores as well.

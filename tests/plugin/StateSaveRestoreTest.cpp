@@ -8,9 +8,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
+using quivet::test::HeldMessageThread;
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
@@ -28,22 +31,6 @@ juce::MemoryBlock pack (const flat::PluginStateT& state)
 {
     return PluginStateBuffer::pack (state);
 }
-
-/** The message thread held until release(): what a restore posts there waits. */
-class HeldMessageThread
-{
-public:
-    HeldMessageThread()
-    {
-        juce::MessageManager::callAsync ([this] { held.signal(); releaseEvent.wait (-1); });
-        held.wait (-1);
-    }
-    ~HeldMessageThread() { release(); }
-    void release() { releaseEvent.signal(); }
-
-private:
-    juce::WaitableEvent held, releaseEvent;
-};
 
 /** A fresh instance with its default state in place. */
 class StateTest : public ::testing::Test
@@ -190,21 +177,17 @@ TEST_F (StateTest, NullDataGivesTheDefaultStateSilently)
     EXPECT_TRUE (log.lines().empty());
 }
 
-TEST_F (StateTest, EmptyDataChangesNothingAndAPendingDefaultStillArrives)
+TEST_F (StateTest, EmptyDataChangesNothing)
 {
     source.setPoints ({ 3.0 });
+    source.setParameter (flat::ParameterType_Volume, -30.0f);
+    LogCapture log;
     source->setStateInformation ("x", 0);
     source->setStateInformation ("x", -5);
     HostedProcessor::settle();
     EXPECT_EQ (source.getPointPositions(), std::vector<double> { 3.0 });
-
-    HeldMessageThread held;
-    HostedProcessor fresh;
-    fresh->setStateInformation ("x", 0);
-    EXPECT_TRUE (fresh->isResetPending());
-    held.release();
-    HostedProcessor::settle();
-    expectDefaultState (fresh);
+    EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), -30.0f);
+    EXPECT_TRUE (log.lines().empty());
 }
 
 TEST_F (StateTest, ParametersMissingFromThePresetTakeTheirDefaultsAndTheFirstOfTwinsWins)
@@ -343,26 +326,41 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<MissingPartCase>& caseInfo) { return caseInfo.param.name; });
 
 //==============================================================================================
-TEST_F (StateTest, SaveBetweenARestoreAndTheMessageThreadsTurnHoldsThePointsFromBefore)
+TEST_F (StateTest, SaveRightAfterARestoreWritesTheRestoredState)
 {
+    // A host copying an instance restores and saves back to back, from its own thread, while
+    // JUCE's message thread may be busy: here it is held throughout.
     HostedProcessor other;
     HostedProcessor::settle();
-    other.setPoints ({ 2.0 });
-    const auto state = other.save();
+    other.setPoints ({ 2.0, 3.5 });
+    other.setParameter (flat::ParameterType_Volume, -9.0f);
+    runOnMessageThread ([&]
+    {
+        other->setBpm (140.0, false, nullptr);
+        other->setHostSyncEnabled (false, nullptr);
+        other->updateGridSettings ([] (flat::GridSettingsT& g) { g.division = 16; });
+        other->setTimelineSettings ([] { flat::TimelineSettingsT t; t.numBars = 12; t.zoom = 2.0; t.scrollY = 3.0; return t; }());
+        other->getSettingsValues().snapToGrid = false;
+        other->getPluginChannelConfiguration().setPreferredChannelSet (Set::create5point1(), false);
+    });
+    const auto expected = other.saveObjects();
 
     HeldMessageThread held;
-    source.restore (state); // from the host's thread
-    const auto between = source.saveObjects();
-    ASSERT_NE (between, nullptr);
+    source.restore (other.save());
+    const auto copy = source.saveObjects();
+    ASSERT_NE (copy, nullptr);
+    EXPECT_TRUE (*copy == *expected);
     held.release();
     HostedProcessor::settle();
 
-    ASSERT_EQ (between->preset->delayLines->delayLines.size(), 4u);
-    EXPECT_EQ (between->preset->delayLines->delayLines[0]->position, 0.25);
-    EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
+    // Once the message thread has run, the settings are in place too, and a save is the same.
+    EXPECT_TRUE (*source.saveObjects() == *expected);
+    EXPECT_EQ (source->getOwnBpm(), 140.0);
+    EXPECT_EQ (source->getTimelineSettings().numBars, 12);
+    EXPECT_FALSE (snapToGrid (source));
 }
 
-TEST_F (StateTest, RestoreOnTheMessageThreadAppliesTheSettingsAtOnceAndThePointsLater)
+TEST_F (StateTest, RestoreOnTheMessageThreadAppliesEverythingAtOnce)
 {
     HostedProcessor other;
     HostedProcessor::settle();
@@ -374,7 +372,7 @@ TEST_F (StateTest, RestoreOnTheMessageThreadAppliesTheSettingsAtOnceAndThePoints
     {
         source.restore (state);
         EXPECT_EQ (source->getOwnBpm(), 140.0);
-        EXPECT_EQ (source->getDelayLineList().getNumDelayLines(), 4);
+        EXPECT_EQ (source->getDelayLineList().getNumDelayLines(), 1);
     });
     HostedProcessor::settle();
     EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
@@ -402,4 +400,131 @@ TEST_F (StateTest, RestoredLayoutPreferenceRepreparesTheRunningProcessor)
     for (int c = 6; c < 12; ++c)
         EXPECT_EQ (block.getMagnitude (c, 0, 512), 0.0f) << c;
     EXPECT_GT (block.getMagnitude (0, 0, 512), 0.5f);
+}
+
+//==============================================================================================
+// Restores, program changes and unusable buffers take effect in the order the host makes them,
+// whichever thread it calls from and whatever the message thread is doing.
+namespace
+{
+/** A state with its own points, volume and own tempo. */
+juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm)
+{
+    HostedProcessor source;
+    HostedProcessor::settle();
+    source.setPoints (std::move (positions));
+    source.setParameter (flat::ParameterType_Volume, volumeDb);
+    runOnMessageThread ([&] { source->setBpm (bpm, false, nullptr); });
+    return source.save();
+}
+
+struct OrderCase
+{
+    std::string name;
+    std::function<void (const HostedProcessor&, const juce::MemoryBlock& otherState)> second;
+    std::vector<double> positions;
+    float volumeDb;
+    double bpm; ///< A's tempo stays unless the second call brings one
+};
+
+struct OrderParam
+{
+    OrderCase order;
+    bool onMessageThread;
+};
+
+void PrintTo (const OrderParam& p, std::ostream* os) { *os << p.order.name << (p.onMessageThread ? "OnMessageThread" : "OnHostThread"); }
+
+class StateOrder : public StateTest, public ::testing::WithParamInterface<OrderParam>
+{
+};
+
+const std::vector<double> defaultPositions { 0.25, 0.5, 0.75, 1.0 };
+} // namespace
+
+TEST_P (StateOrder, TheLastCallDecides)
+{
+    const auto& [c, onMessageThread] = GetParam();
+    const auto a = stateWith ({ 0.375, 2.5 }, -18.0f, 93.0);
+    const auto other = stateWith ({ 1.25 }, -3.0f, 150.0);
+
+    const auto both = [&]
+    {
+        source.restore (a);
+        c.second (source, other);
+    };
+
+    if (onMessageThread)
+    {
+        runOnMessageThread (both);
+    }
+    else
+    {
+        // Held: nothing of A may be waiting there to land after the second call.
+        HeldMessageThread held;
+        both();
+        EXPECT_EQ (source->getDelayLineList().toFlat()->delayLines.size(), c.positions.size());
+        held.release();
+    }
+    HostedProcessor::settle();
+
+    EXPECT_EQ (source.getPointPositions(), c.positions);
+    EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), c.volumeDb);
+    EXPECT_EQ (source->getOwnBpm(), c.bpm);
+    EXPECT_EQ (source->getOwnBpmAtomic(), c.bpm);
+}
+
+std::vector<OrderParam> orderParams()
+{
+    const std::vector<OrderCase> cases {
+        { "ThenRandomBytes",
+          [] (const HostedProcessor& h, const juce::MemoryBlock&)
+          {
+              juce::MemoryBlock noise (512);
+              juce::Random (5).fillBitsRandomly (noise.getData(), noise.getSize());
+              h.restore (noise);
+          },
+          defaultPositions, 0.0f, 93.0 },
+        { "ThenNullData", [] (const HostedProcessor& h, const juce::MemoryBlock&) { h->setStateInformation (nullptr, 64); }, defaultPositions, 0.0f, 93.0 },
+        { "ThenProgramZero", [] (const HostedProcessor& h, const juce::MemoryBlock&) { h->setCurrentProgram (0); }, defaultPositions, 0.0f, 93.0 },
+        { "ThenAnotherState", [] (const HostedProcessor& h, const juce::MemoryBlock& c) { h.restore (c); }, { 1.25 }, -3.0f, 150.0 },
+    };
+
+    std::vector<OrderParam> params;
+    for (const auto& c : cases)
+        for (const auto onMessageThread : { false, true })
+            params.push_back ({ c, onMessageThread });
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P (Calls, StateOrder, ::testing::ValuesIn (orderParams()),
+                          [] (const ::testing::TestParamInfo<OrderParam>& caseInfo)
+                          {
+                              return caseInfo.param.order.name + (caseInfo.param.onMessageThread ? "OnMessageThread" : "OnHostThread");
+                          });
+
+// An offline host restores and renders at once: the restored points sound in the first block.
+TEST_F (StateTest, RestoredPointsSoundInTheNextBlock)
+{
+    auto state = savedObjects();
+    for (auto& parameter : state->preset->parameters)
+        if (parameter->type == flat::ParameterType_HiPassLowPassEnabled)
+            parameter->value = 0.0f;
+    state->preset->delayLines->delayLines.resize (1);
+    state->preset->delayLines->delayLines[0]->position = 0.0625; // 125 ms at 120 BPM: 6000 samples
+
+    source.prepare();
+    HeldMessageThread held;
+    source.restore (pack (*state));
+    const auto hits = HostedProcessor::hits (source.process (HostedProcessor::impulse (2, 8192), 512));
+    held.release();
+
+    // The dry copy and the restored point, each at the mix's sin(pi/4).
+    ASSERT_EQ (hits.size(), 4u);
+    const int expected[] = { 0, 6000, 0, 6000 };
+    for (size_t k = 0; k < hits.size(); ++k)
+    {
+        EXPECT_EQ (hits[k].index, expected[k]);
+        EXPECT_NEAR (hits[k].value, std::sin (juce::MathConstants<float>::pi / 4.0f), 1.0e-6f);
+    }
 }

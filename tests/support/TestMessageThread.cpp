@@ -93,4 +93,30 @@ bool isMessageThread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
+struct HeldMessageThread::Events
+{
+    juce::WaitableEvent held, released;
+};
+
+HeldMessageThread::HeldMessageThread()
+    : events (std::make_shared<Events>())
+{
+    juce::MessageManager::callAsync ([shared = events]
+    {
+        shared->held.signal();
+        shared->released.wait (-1);
+    });
+    events->held.wait (-1);
+}
+
+HeldMessageThread::~HeldMessageThread()
+{
+    release();
+}
+
+void HeldMessageThread::release()
+{
+    events->released.signal();
+}
+
 } // namespace quivet::test

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace quivet::test
 {
@@ -30,5 +31,23 @@ bool waitUntil (const std::function<bool()>& predicate,
 
 /** True on the tests' message thread. */
 bool isMessageThread();
+
+/** Holds the message thread between two messages from construction until release() (or
+    destruction): whatever is posted there meanwhile waits. Construct it off the message thread. */
+class HeldMessageThread
+{
+public:
+    HeldMessageThread();
+    ~HeldMessageThread();
+
+    HeldMessageThread (const HeldMessageThread&) = delete;
+    HeldMessageThread& operator= (const HeldMessageThread&) = delete;
+
+    void release();
+
+private:
+    struct Events;
+    std::shared_ptr<Events> events;
+};
 
 } // namespace quivet::test

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor->setStateInformation (data, (int) size);
     settle();
 
-    if (processor->getDelayLineList().getNumDelayLines() > 128)
+    if (processor->getDelayLineList().getNumDelayLines() > DelayLineList::maximumPoints)
         std::abort();
 
     renderAndCheck (*processor);

@@ -2,6 +2,7 @@
 
 #include "TestSignal.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<juce::AudioChannelSet> HostOptions::layoutFromName (const juce::String& name)
@@ -53,6 +54,10 @@ juce::String HostOptions::usage()
            "  --load-state <file>        restore this state block before rendering\n"
            "  --save-state <file>        write the state block after rendering\n"
            "  --param <id>=<0..1>        set a parameter (normalised), repeatable\n"
+           "  --param-at <sample>:<id>=<0..1>\n"
+           "                             set a parameter on the audio thread right before the block\n"
+           "                             starting at that sample (a block spanning it is split\n"
+           "                             there), as a host plays automation; repeatable\n"
            "  --bypass                   process as bypassed\n"
            "  --peaks <level>            print every output sample above the level\n"
            "  --settle-ms <ms>           message-loop time after loading (200)\n"
@@ -197,6 +202,20 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
             options.parameters.emplace_back (value.upToFirstOccurrenceOf ("=", false, false),
                                              value.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
         }
+        else if (arg == "--param-at")
+        {
+            const auto value = next();
+            const auto sample = value.upToFirstOccurrenceOf (":", false, false).trim();
+            const auto assignment = value.fromFirstOccurrenceOf (":", false, false);
+            if (! value.containsChar (':') || ! assignment.containsChar ('=') || sample.isEmpty()
+                || ! sample.containsOnly ("0123456789"))
+            {
+                error = "--param-at wants <sample>:<id>=<value>, got " + value;
+                return false;
+            }
+            options.scheduledChanges.push_back ({ sample.getLargeIntValue(), assignment.upToFirstOccurrenceOf ("=", false, false),
+                                                  assignment.fromFirstOccurrenceOf ("=", false, false).getFloatValue() });
+        }
         else if (arg == "--bypass") options.bypass = true;
         else if (arg == "--peaks") options.printPeaksAbove = next().getFloatValue();
         else if (arg == "--settle-ms") options.settleMs = next().getIntValue();
@@ -279,6 +298,9 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
         error = "--tap-threshold must be positive, --seconds in (0, 3600], --tap-spacing-ms at least 0, --repeat at least 1";
         return false;
     }
+    std::stable_sort (options.scheduledChanges.begin(), options.scheduledChanges.end(),
+                      [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
     for (auto size : options.blockPattern)
     {
         if (size <= 0 || size > options.blockSize)

@@ -38,6 +38,16 @@ struct HostOptions
     juce::File loadState, saveState;
     std::vector<std::pair<juce::String, float>> parameters; ///< id -> normalised value
 
+    /** A parameter set on the audio thread right before the block that starts at a sample, as a
+        host plays automation: the block that would span the sample is split there. */
+    struct ScheduledChange
+    {
+        juce::int64 sample = 0;
+        juce::String parameter; ///< id, name or index
+        float value = 0.0f;     ///< normalised
+    };
+    std::vector<ScheduledChange> scheduledChanges; ///< in sample order
+
     bool bypass = false;
     /** Print the sample index and value of every sample above this absolute level. */
     std::optional<float> printPeaksAbove;

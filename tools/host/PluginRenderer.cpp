@@ -261,7 +261,8 @@ bool PluginRenderer::makeInput (const HostOptions& options, juce::AudioBuffer<fl
     return true;
 }
 
-void PluginRenderer::processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
+void PluginRenderer::processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                                 const std::vector<ScheduledChange>& scheduled)
 {
     std::atomic<juce::int64> position { 0 };
     FixedPlayHead playHead (options, position);
@@ -276,11 +277,19 @@ void PluginRenderer::processAll (const HostOptions& options, const juce::AudioBu
     const auto started = std::chrono::steady_clock::now();
 
     size_t patternIndex = 0;
+    size_t nextChange = 0;
     juce::int64 done = 0;
     while (done < total)
     {
         int size = options.blockPattern.empty() ? options.blockSize : options.blockPattern[patternIndex++ % options.blockPattern.size()];
         size = (int) juce::jmin ((juce::int64) size, (juce::int64) total - done);
+
+        // Automation: what is due goes in right before the block; a block that would span the
+        // next change ends where it is due.
+        for (; nextChange < scheduled.size() && scheduled[nextChange].sample <= done; ++nextChange)
+            scheduled[nextChange].parameter->setValue (scheduled[nextChange].value);
+        if (nextChange < scheduled.size())
+            size = (int) juce::jmin ((juce::int64) size, scheduled[nextChange].sample - done);
 
         block.setSize (block.getNumChannels(), size, false, false, true);
         block.clear();
@@ -310,6 +319,18 @@ PluginRenderer::RenderResult PluginRenderer::render (const HostOptions& options,
     if (! makeInput (options, input))
         return failed;
 
+    std::vector<ScheduledChange> scheduled;
+    for (const auto& change : options.scheduledChanges)
+    {
+        auto* parameter = findParameter (change.parameter);
+        if (parameter == nullptr)
+        {
+            std::cerr << "error: no parameter " << change.parameter << std::endl;
+            return failed;
+        }
+        scheduled.push_back ({ change.sample, parameter, change.value });
+    }
+
     instance->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     instance->prepareToPlay (options.sampleRate, options.blockSize);
 
@@ -319,6 +340,9 @@ PluginRenderer::RenderResult PluginRenderer::render (const HostOptions& options,
     out << "layout: " << layoutName (instance->getBus (true, 0) != nullptr ? instance->getBus (true, 0)->getCurrentLayout() : juce::AudioChannelSet())
         << " -> " << layoutName (instance->getBus (false, 0) != nullptr ? instance->getBus (false, 0)->getCurrentLayout() : juce::AudioChannelSet()) << "\n";
     out << "latency samples: " << instance->getLatencySamples() << "\n";
+    for (const auto& change : scheduled)
+        out << "parameter change: sample=" << change.sample << " " << change.parameter->getName (100) << "="
+            << juce::String (change.value, 6) << "\n";
 
     juce::AudioBuffer<float> output (juce::jmax (1, numOut), total);
     output.clear();
@@ -332,7 +356,7 @@ PluginRenderer::RenderResult PluginRenderer::render (const HostOptions& options,
     {
         while (! stress.begun())
             std::this_thread::sleep_for (std::chrono::microseconds (100));
-        processAll (options, input, output);
+        processAll (options, input, output, scheduled);
         audioDone = true;
     });
     while (! audioDone.load())

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 /** One hosted plug-in instance and what the host does with it. The calling thread is the host's
     message thread; audio runs on a thread of its own, as in a real host. */
@@ -33,8 +34,17 @@ public:
     RenderResult render (const HostOptions& options, std::ostream& out);
 
 private:
+    /** A --param-at change with its parameter found. */
+    struct ScheduledChange
+    {
+        juce::int64 sample;
+        juce::AudioProcessorParameter* parameter;
+        float value;
+    };
+
     bool makeInput (const HostOptions& options, juce::AudioBuffer<float>& input);
-    void processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output);
+    void processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                     const std::vector<ScheduledChange>& scheduled);
     /** Finds the copies of the input in the output, prints them (--find-taps) and draws the picture (--png). */
     bool analyse (const HostOptions& options, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
                   std::ostream& out);

@@ -67,6 +67,38 @@ void logBasicSystemInformation()
 
 } // namespace zorv
 
+namespace
+{
+/** The message, left-aligned in a column of LoggingSetup::messageColumnWidth characters (UTF-8
+    characters, not bytes); a longer message is written whole. */
+class MessageColumn final : public spdlog::custom_flag_formatter
+{
+public:
+    void format (const spdlog::details::log_msg& message, const std::tm&, spdlog::memory_buf_t& destination) override
+    {
+        const auto& text = message.payload;
+        destination.append (text.data(), text.data() + text.size());
+
+        std::size_t characters = 0;
+        for (const auto byte : text)
+            characters += ((static_cast<unsigned char> (byte) & 0xC0) != 0x80) ? 1 : 0; // not a continuation byte
+
+        for (auto i = characters; i < LoggingSetup::messageColumnWidth; ++i)
+            destination.push_back (' ');
+    }
+
+    std::unique_ptr<spdlog::custom_flag_formatter> clone() const override { return std::make_unique<MessageColumn>(); }
+};
+} // namespace
+
+std::unique_ptr<spdlog::formatter> LoggingSetup::makeFormatter()
+{
+    auto formatter = std::make_unique<spdlog::pattern_formatter> (spdlog::pattern_time_type::local, std::string ("\n"));
+    formatter->add_flag<MessageColumn> (messageColumnFlag);
+    formatter->set_pattern (std::string (pattern));
+    return formatter;
+}
+
 LoggingSetup::Options LoggingSetup::defaultOptions()
 {
     Options options;
@@ -105,8 +137,7 @@ LoggingSetup::LoggingSetup (const Options& options)
     auto logger = std::make_shared<spdlog::logger> ("default", sinks.begin(), sinks.end());
     spdlog::set_default_logger (logger);
 
-    spdlog::set_formatter (std::make_unique<spdlog::pattern_formatter> (
-        std::string (pattern), spdlog::pattern_time_type::local, std::string ("\n")));
+    spdlog::set_formatter (makeFormatter());
     spdlog::flush_on (spdlog::level::warn);
     spdlog::set_level (spdlog::level::trace);
     spdlog::flush_every (options.flushInterval);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 /** Lets fmt (and so every log line) take juce::String as its UTF-8 text, with the format
@@ -58,7 +59,17 @@ public:
         std::chrono::seconds flushInterval { 1 };
     };
 
-    static constexpr std::string_view pattern = "%Y-%m-%d %T.%f%z tid=%t [%^%=L%$] %-100v (%s:%#)";
+    /** Date, time with microseconds and UTC offset, thread id, the level's letter (coloured on
+        the console), the message left-aligned in a column of messageColumnWidth characters
+        (longer messages whole), then the source file's base name and line. spdlog caps its own
+        padding ("%-100v") at 64 characters, so the message column is the flag of our own,
+        messageColumnFlag. */
+    static constexpr char messageColumnFlag = '*';
+    static constexpr std::size_t messageColumnWidth = 100;
+    static constexpr std::string_view pattern = "%Y-%m-%d %T.%f%z tid=%t [%^%=L%$] %* (%s:%#)";
+
+    /** The formatter of every line: the pattern, local time, "\n" at the end. */
+    static std::unique_ptr<spdlog::formatter> makeFormatter();
 
     static Options defaultOptions();
 
