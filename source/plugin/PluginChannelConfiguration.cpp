@@ -34,12 +34,6 @@ void PluginChannelConfiguration::Subscriber::subscribe (PluginChannelConfigurati
     channelConfigurationChanged (newConfiguration.getRunningChannelConfiguration());
 }
 
-void PluginChannelConfiguration::Subscriber::unsubscribe()
-{
-    subscription = {};
-    configuration = nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 const juce::Array<juce::AudioChannelSet>& PluginChannelConfiguration::getSupportedInputChannelSets()

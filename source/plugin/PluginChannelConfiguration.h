@@ -44,9 +44,6 @@ public:
             then its running pair to this subscriber only. */
         void subscribe (PluginChannelConfiguration& configuration);
 
-        /** Leaves the configuration at once; nothing happens without one. */
-        void unsubscribe();
-
         /** The configuration last joined, or null. */
         PluginChannelConfiguration* getPluginChannelConfiguration() const noexcept { return configuration; }
 

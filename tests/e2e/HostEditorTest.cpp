@@ -192,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P (
                                                    "--click", at (places().outputField) };
                     } },
         PopupCase { "clear-all-box", [] { return juce::StringArray { "--click", at (places().clearAll) }; } }),
-    [] (const ::testing::TestParamInfo<PopupCase>& info)
+    [] (const ::testing::TestParamInfo<PopupCase>& param)
     {
-        return juce::String (info.param.name).removeCharacters ("-").toStdString();
+        return juce::String (param.param.name).removeCharacters ("-").toStdString();
     });
 
 } // namespace

@@ -78,7 +78,9 @@ protected:
         const auto file = folder.get().getChildFile (".quivetdelay");
         file.deleteFile();
         if (options.has_value())
+        {
             ASSERT_TRUE (file.replaceWithText (*options));
+        }
         runOnMessageThread ([&]
         {
             view.reset();
@@ -135,7 +137,9 @@ TEST_F (MainViewTest, LaysOutEveryAreaAtAnySize)
             EXPECT_EQ (view->getHeader().getBounds(), c.header) << label;
             EXPECT_EQ (view->getShadow().getBounds(), c.shadow) << label;
             if (c.meter)
+            {
                 EXPECT_EQ (view->getLevelMeter().getBounds(), c.levelMeter) << label;
+            }
             EXPECT_EQ (view->getParameterViewport().getBounds(), c.parameters) << label;
             EXPECT_EQ (view->getBeatsHeader().getBounds(), c.beatsHeader) << label;
             EXPECT_EQ (view->getZoomInButton().getBounds(), c.zoomIn) << label;

@@ -34,12 +34,11 @@ PluginEditor::PluginEditor (MainPluginProcessor& p)
     subscribe (processor.getPluginChannelConfiguration());
 }
 
+// Then, by the members' and bases' order: the queue goes (a size update still queued never
+// runs), the root view with every view, and last the channel-configuration subscription.
 PluginEditor::~PluginEditor()
 {
     removeKeyListener (processor.getCommandManager().getKeyMappings());
-    // Before the queue goes: a host may announce a layout on a thread of its own while the
-    // editor closes, and the announcement queues work.
-    unsubscribe();
 }
 
 juce::Rectangle<int> PluginEditor::getMinimumSizeAnswer()
