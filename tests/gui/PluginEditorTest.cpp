@@ -8,6 +8,8 @@
 #include "source/gui/components/MainView.h"
 #include "source/gui/components/PluginEditor.h"
 
+#include "support/ScopedTemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -256,6 +258,54 @@ TEST_F (Editor, EditorsOfTwoInstancesShareOneLook)
         mainView().repaint();
     });
     EditorContext::settle();
+}
+
+TEST (EditorWithMeter, TheStartUpOptionPutsTheOutputMeterAtTheRight)
+{
+    QUIVET_REQUIRE_DISPLAY();
+    // The option file in a home of its own, read when the processor is built.
+    ScopedTemporaryFolder home;
+    ScopedHome scopedHome (home.get());
+    ASSERT_TRUE (home.get().getChildFile (".quivetdelay").replaceWithText ("show_level_meter = true\n"));
+
+    EditorContext context;
+    ASSERT_TRUE (context.host().setLayout (Set::stereo(), Set::stereo()));
+    context.host().prepare();
+    EditorContext::settle();
+    std::unique_ptr<EditorWindow> window;
+    runOnMessageThread ([&] { window = std::make_unique<EditorWindow> (*context); });
+    EditorContext::settle();
+
+    // Sound through the processor: the meter's bars fill.
+    juce::AudioBuffer<float> tone (2, 48000 / 4);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0));
+    context.host().process (tone, 512);
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        bool filled = false;
+        runOnMessageThread ([&]
+        {
+            auto* view = dynamic_cast<MainView*> (window->get().getRootView().getComponentStack().top());
+            const auto image = window->snapshot();
+            filled = countPixels (image, view->getLevelMeter().getBounds(), LevelMeterComponent::levelColour, 8) > 500;
+        });
+        return filled;
+    }));
+
+    runOnMessageThread ([&]
+    {
+        auto& editor = window->get();
+        auto* view = dynamic_cast<MainView*> (editor.getRootView().getComponentStack().top());
+        ASSERT_NE (view, nullptr);
+        EXPECT_TRUE (view->isLevelMeterShown());
+        EXPECT_EQ (view->getLevelMeter().getBounds(), juce::Rectangle<int> (756, 70, 144, 479));
+        // The meter's column is not counted in the maximum width.
+        EXPECT_EQ (editor.getConstrainer()->getMaximumWidth(), 167 + 1260);
+        window->snapshot ("editor-with-meter.png");
+        window.reset();
+    });
 }
 
 } // namespace
