@@ -172,6 +172,7 @@ TEST_F (FeatureButtons, ASwitchWithoutItsParameterOnlyFlipsItsPicture)
 
 TEST_F (FeatureButtons, ClearAllAsksFirstAndOkDeletesEveryPoint)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     build();
     addPoints();
     ASSERT_EQ (numPoints(), 3);
@@ -204,6 +205,7 @@ TEST_F (FeatureButtons, ClearAllAsksFirstAndOkDeletesEveryPoint)
 
 TEST_F (FeatureButtons, ASecondClickReplacesTheOpenBox)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     build();
     addPoints();
     auto* first = clickClearAll();
@@ -217,6 +219,7 @@ TEST_F (FeatureButtons, ASecondClickReplacesTheOpenBox)
 
 TEST_F (FeatureButtons, TheBarTakesItsOpenBoxWithIt)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     build();
     addPoints();
     ASSERT_NE (clickClearAll(), nullptr);
@@ -228,6 +231,7 @@ TEST_F (FeatureButtons, TheBarTakesItsOpenBoxWithIt)
 
 TEST_F (FeatureButtons, AnOkAfterTheProcessorIsGoneDoesNothing)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     // A bar whose context goes while its box is open (no switch is bound, so nothing else
     // refers to the context).
     auto doomed = PanelTestContext::create();
