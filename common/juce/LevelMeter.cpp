@@ -386,46 +386,10 @@ std::size_t LevelMeter::LevelQueue::getCapacity() const noexcept
 //==============================================================================================
 /** Deletes the timer on the message thread: a timer must not be deleted while the message
     thread may be inside its callback, and the last meter may go on any thread. */
-namespace
-{
-/** An object in static storage of its own, built on first use and never destroyed: no heap,
-    and still there for whoever uses it during static destruction. */
-template <typename T>
-T& immortal()
-{
-    alignas (T) static unsigned char storage[sizeof (T)];
-    static auto* object = new (storage) T();
-    return *object;
-}
-
-/** Where the live timer is found. Nothing of it lives on the heap while no timer exists, so a
-    host that unloads the module leaves nothing behind; and nothing of it is ever destroyed, so
-    meters that go during static destruction still find it. */
-struct SharedTimerRegistry
-{
-    static juce::SpinLock& lock() { return immortal<juce::SpinLock>(); }
-
-    /** Guarded by lock(). */
-    template <typename Timer>
-    static std::weak_ptr<Timer>& instance()
-    {
-        return immortal<std::weak_ptr<Timer>>();
-    }
-};
-} // namespace
-
 struct LevelMeter::SharedTimer::Deleter
 {
     void operator() (SharedTimer* timer) const
     {
-        {
-            // Lets go of the expired entry's bookkeeping, unless a new timer took its place.
-            const juce::SpinLock::ScopedLockType scopedLock (SharedTimerRegistry::lock());
-            auto& instance = SharedTimerRegistry::instance<SharedTimer>();
-            if (instance.expired())
-                instance.reset();
-        }
-
         timer->stopTimer();
         if (isOnMessageThread() && ! timer->draining)
         {
@@ -441,8 +405,13 @@ struct LevelMeter::SharedTimer::Deleter
 
 std::shared_ptr<LevelMeter::SharedTimer> LevelMeter::SharedTimer::getInstance()
 {
-    const juce::SpinLock::ScopedLockType scopedLock (SharedTimerRegistry::lock());
-    auto& instance = SharedTimerRegistry::instance<SharedTimer>();
+    // Plain statics, so a host that unloads the module leaves nothing behind. Only meters being
+    // built ask for the timer (never during static destruction); a meter keeps its own share,
+    // so one that outlives these statics still reaches its timer.
+    static juce::SpinLock lock;
+    static std::weak_ptr<SharedTimer> instance;
+
+    const juce::SpinLock::ScopedLockType scopedLock (lock);
     if (auto live = instance.lock())
         return live;
 

@@ -296,6 +296,8 @@ TEST_F (Handle, RowsPlaceA32PixelSquareCentredOnThePoint)
         { 1.0, 0.0f, 1.0, { 344, 124, 32, 32 } }, // on the bottom edge
         { 0.25, 0.5f, 0.3, { 66, 54, 32, 32 } },  // 82.5 - 16 = 66.5: halves go to even
         { 0.75, 0.5f, 0.3, { 112, 54, 32, 32 } }, // 127.5 - 16 = 111.5: to even, up
+        { 1.0e12, 0.5f, 1.0, { 9999984, 54, 32, 32 } },   // a restored point far away stays off the grid
+        { -1.0e12, 0.5f, 1.0, { -10000016, 54, 32, 32 } }, // and one far before the start too
     };
     for (const auto& c : cases)
         EXPECT_EQ (ParameterRowBase::placeHandle (c.bars, c.value, 140, 300.0 * c.zoom, 32), c.expected)
