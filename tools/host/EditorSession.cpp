@@ -1,6 +1,8 @@
 #include "EditorSession.h"
 
+#include "HostPlayHead.h"
 #include "TestSignal.h"
+#include "WaveformPicture.h"
 #include "X11Desktop.h"
 
 #include <atomic>
@@ -15,27 +17,6 @@ void runMessageLoop (int milliseconds)
     if (milliseconds > 0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
-
-/** A fixed tempo and time signature, each only when given. */
-class SessionPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit SessionPlayHead (const HostOptions& o) : options (o) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (options.bpm)
-            info.setBpm (*options.bpm);
-        if (options.timeSignature)
-            info.setTimeSignature (TimeSignature { options.timeSignature->first, options.timeSignature->second });
-        info.setIsPlaying (true);
-        return info;
-    }
-
-private:
-    const HostOptions& options;
-};
 } // namespace
 
 //==============================================================================================
@@ -136,6 +117,7 @@ private:
             position = (position + options.blockSize) % input.getNumSamples();
 
             midi.clear();
+            playHead.setSamplePosition (done);
             instance.processBlock (block, midi);
 
             bool finite = true;
@@ -153,7 +135,7 @@ private:
 
     juce::AudioPluginInstance& instance;
     const HostOptions& options;
-    SessionPlayHead playHead;
+    HostPlayHead playHead;
     juce::AudioBuffer<float> input;
     std::thread thread;
     std::atomic<bool> stopRequested { false };
@@ -202,11 +184,7 @@ bool EditorSession::takePicture (Window& window, const juce::File& file, std::os
 {
     const auto area = window.getLocalArea (&window.getEditor(), window.getEditor().getLocalBounds());
     const auto picture = desktop.capture (window, area);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    if (! picture.has_value() || ! stream.openedOk() || ! png.writeImageToStream (*picture, stream))
+    if (! picture.has_value() || ! WaveformPicture::writePng (*picture, file))
     {
         std::cerr << "error: cannot write " << file.getFullPathName() << std::endl;
         return false;
