@@ -1,9 +1,8 @@
 #include "MainParametersSection.h"
 
 #include "DualParameterTile.h"
+#include "ParameterLookup.h"
 #include "SingleParameterTile.h"
-
-#include "source/plugin/TypedParameter.h"
 
 #include "BinaryData.h"
 
@@ -81,14 +80,6 @@ juce::Image loadPicture (const char* resourceName)
         return {};
     return juce::ImageCache::getFromMemory (data, size);
 }
-
-TypedParameter* findParameter (const juce::Array<juce::AudioProcessorParameter*>& parameters, flat::ParameterType type)
-{
-    for (auto* parameter : parameters)
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
-            return typed;
-    return nullptr;
-}
 } // namespace
 
 const std::vector<MainParametersSection::TileDescription>& MainParametersSection::getTileDescriptions()
@@ -109,14 +100,12 @@ const std::vector<MainParametersSection::TileDescription>& MainParametersSection
 MainParametersSection::MainParametersSection (PluginContext& context)
     : self (this)
 {
-    const auto parameters = context.getParameters();
-
     for (const auto& row : getTileDescriptions())
     {
-        auto* first = findParameter (parameters, row.type);
+        auto* first = ParameterLookup::find (context, row.type);
         if (row.secondType.has_value())
         {
-            auto* second = findParameter (parameters, *row.secondType);
+            auto* second = ParameterLookup::find (context, *row.secondType);
             if (first == nullptr || second == nullptr)
                 continue;
             addAndMakeVisible (tiles.add (std::make_unique<DualParameterTile> (
