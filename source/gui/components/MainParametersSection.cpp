@@ -1,6 +1,7 @@
 #include "MainParametersSection.h"
 
 #include "DualParameterTile.h"
+#include "Palette.h"
 #include "ParameterLookup.h"
 #include "SingleParameterTile.h"
 
@@ -8,12 +9,6 @@
 
 namespace
 {
-const juce::Colour volumeColour { 0xff14c4fc };
-const juce::Colour panColour { 0xff31d0a0 };
-const juce::Colour hiPassColour { 0xff8471fd };
-const juce::Colour lowPassColour { 0xffeafd71 };
-const juce::Colour pitchColour { 0xffd43c74 };
-
 // The knob and display tooltips; the volume ones serve Volume, Center and LFE, the pan ones
 // Pan, FrontRear and TopBottom. The volume display's holds a tab.
 const juce::String volumeKnobTip = "Global volume knob: this lets you attenuate all of the delay points. I recommend "
@@ -61,8 +56,8 @@ MainParametersSection::TileDescription filters()
     row.knobStrip = "hi_knob_png";
     row.secondKnobStrip = "low_knob_png";
     row.title = "hi_low_title_png";
-    row.colour = hiPassColour;
-    row.rightColour = lowPassColour;
+    row.colour = Palette::hiPassViolet;
+    row.rightColour = Palette::lowPassYellow;
     row.knobTooltip = lowPassKnobTip;
     row.secondKnobTooltip = hiPassKnobTip;
     row.displayTooltip = hiPassDisplayTip;
@@ -85,14 +80,14 @@ juce::Image loadPicture (const char* resourceName)
 const std::vector<MainParametersSection::TileDescription>& MainParametersSection::getTileDescriptions()
 {
     static const std::vector<TileDescription> rows {
-        single (flat::ParameterType_Volume, "volume_knob_png", "volume_title_png", volumeColour, volumeKnobTip, volumeDisplayTip),
-        single (flat::ParameterType_Center, "volume_knob_png", "center_title_png", volumeColour, volumeKnobTip, volumeDisplayTip),
-        single (flat::ParameterType_LFE, "volume_knob_png", "lfe_title_png", volumeColour, volumeKnobTip, volumeDisplayTip),
-        single (flat::ParameterType_Pan, "pan_knob_png", "pan_title_png", panColour, panKnobTip, panDisplayTip),
-        single (flat::ParameterType_FrontRear, "pan_knob_png", "front_rear_title_png", panColour, panKnobTip, panDisplayTip),
-        single (flat::ParameterType_TopBottom, "pan_knob_png", "top_bottom_title_png", panColour, panKnobTip, panDisplayTip),
+        single (flat::ParameterType_Volume, "volume_knob_png", "volume_title_png", Palette::volumeBlue, volumeKnobTip, volumeDisplayTip),
+        single (flat::ParameterType_Center, "volume_knob_png", "center_title_png", Palette::volumeBlue, volumeKnobTip, volumeDisplayTip),
+        single (flat::ParameterType_LFE, "volume_knob_png", "lfe_title_png", Palette::volumeBlue, volumeKnobTip, volumeDisplayTip),
+        single (flat::ParameterType_Pan, "pan_knob_png", "pan_title_png", Palette::panGreen, panKnobTip, panDisplayTip),
+        single (flat::ParameterType_FrontRear, "pan_knob_png", "front_rear_title_png", Palette::panGreen, panKnobTip, panDisplayTip),
+        single (flat::ParameterType_TopBottom, "pan_knob_png", "top_bottom_title_png", Palette::panGreen, panKnobTip, panDisplayTip),
         filters(),
-        single (flat::ParameterType_Pitch, "pitch_knob_png", "pitch_title_png", pitchColour, pitchKnobTip, pitchDisplayTip),
+        single (flat::ParameterType_Pitch, "pitch_knob_png", "pitch_title_png", Palette::pitchPink, pitchKnobTip, pitchDisplayTip),
     };
     return rows;
 }
