@@ -61,16 +61,7 @@ public:
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         if (fileName.isNotEmpty())
         {
-            const auto folder = getArtefactsFolder();
-            if (folder.createDirectory())
-            {
-                const auto file = folder.getChildFile (fileName);
-                file.deleteFile();
-                juce::FileOutputStream stream (file);
-                juce::PNGImageFormat png;
-                if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-                    ADD_FAILURE() << "could not write " << file.getFullPathName();
-            }
+            EXPECT_TRUE (writeArtefact (image, fileName));
         }
         return image;
     }

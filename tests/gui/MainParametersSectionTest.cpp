@@ -295,8 +295,6 @@ TEST_F (ParameterColumn, WritesSnapshotsForPeopleToLookAt)
     const Case cases[] = { { "parameters-stereo.png", juce::AudioChannelSet::stereo() },
                            { "parameters-7.1.4.png", juce::AudioChannelSet::create7point1point4() } };
 
-    const auto folder = quivet::test::getArtefactsFolder();
-    ASSERT_TRUE (folder.createDirectory());
     for (const auto& c : cases)
     {
         build (juce::AudioChannelSet::stereo(), c.output);
@@ -328,12 +326,7 @@ TEST_F (ParameterColumn, WritesSnapshotsForPeopleToLookAt)
         });
         quivet::test::drainMessageThread();
 
-        const auto file = folder.getChildFile (c.fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (snapshot, stream));
+        ASSERT_TRUE (quivet::test::writeArtefact (snapshot, c.fileName));
         runOnMessageThread ([this] { section.reset(); });
     }
 }
