@@ -5,8 +5,6 @@
 #include "source/gui/components/Palette.h"
 #include "source/gui/components/rows/SingleParameterRow.h"
 
-#include "source/plugin/ParameterFacts.h"
-
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +16,6 @@ namespace
 {
 using namespace quivet::test;
 
-std::unique_ptr<SingleParameterRow> makeRow (PluginContext& context, flat::ParameterType type, flat::ParameterType enableType)
-{
-    const auto& facts = ParameterFacts::of (type);
-    auto row = std::make_unique<SingleParameterRow> (context, type, enableType,
-                                                     ParameterRowBase::Labels { facts.rowLabels[0], facts.rowLabels[1], facts.rowLabels[2] },
-                                                     Palette::panGreen, facts.rowValueSteps);
-    row->setBounds (0, 0, 1260, 140);
-    return row;
-}
-
 /** A volume row and a pan row over one point at 0.5 bar, snapping off. */
 class Handle : public ::testing::Test
 {
@@ -38,8 +26,8 @@ protected:
         runOnMessageThread ([this]
         {
             context.setSnap (false);
-            volumeRow = makeRow (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled);
-            panRow = makeRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled);
+            volumeRow = makeSingleRow (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled, Palette::panGreen);
+            panRow = makeSingleRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled, Palette::panGreen);
         });
     }
 
@@ -319,7 +307,7 @@ TEST_F (Handle, ARowBuiltOverExistingPointsShowsThemAndFollowsItsEnableSwitch)
     context.host().setParameter (flat::ParameterType_PanEnabled, 0.0f);
     runOnMessageThread ([this]
     {
-        auto row = makeRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled);
+        auto row = makeSingleRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled, Palette::panGreen);
         EXPECT_EQ (row->getHandles().size(), 3u);
         EXPECT_FALSE (row->isEnabled());
         EXPECT_FALSE (row->getHandles().front()->isEnabled());
