@@ -165,7 +165,7 @@ TEST_F (ParameterColumn, AChangeAnnouncedOnAnotherThreadIsAppliedOnTheMessageThr
     int heightSeenByTheHost = 0;
     std::thread host ([&]
     {
-        section->channelConfigurationChanged ({ stereo, juce::AudioChannelSet::create7point1point4() });
+        context->channels.setPluginChannelConfiguration ({ stereo, juce::AudioChannelSet::create7point1point4() });
         heightSeenByTheHost = section->getHeight();
     });
     host.join();

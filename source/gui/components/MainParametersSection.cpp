@@ -93,7 +93,6 @@ const std::vector<MainParametersSection::TileDescription>& MainParametersSection
 }
 
 MainParametersSection::MainParametersSection (PluginContext& context)
-    : self (this)
 {
     for (const auto& row : getTileDescriptions())
     {
@@ -128,17 +127,6 @@ MainParametersSection::~MainParametersSection()
 
 void MainParametersSection::channelConfigurationChanged (const zorv::ChannelConfiguration& running)
 {
-    // A host may prepare the processor, which announces its layout, on a thread of its own.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        juce::MessageManager::callAsync ([safe = self, running]
-        {
-            if (safe != nullptr)
-                safe->channelConfigurationChanged (running);
-        });
-        return;
-    }
-
     for (auto* tile : tiles)
         tile->setVisible (tile->hasParameter (running));
 
