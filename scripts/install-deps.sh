@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source
-    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxtst-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxcomposite-dev zlib1g-dev libpng-dev libjpeg-dev
     libflatbuffers-dev flatbuffers-compiler libtomlplusplus-dev libspdlog-dev libfmt-dev
     librubberband-dev

@@ -27,6 +27,14 @@ echo
 echo "Demo render through the installed module:"
 "$build_dir/bin/quivet-host" render "$installed" --signal demo --seconds 3 --rate 48000 --bpm 120 --time-signature 4/4 \
     --find-taps --out "$demo_dir/quivet-demo.wav" --png "$demo_dir/quivet-demo.png"
+
+# The editor in its default state, opened by the same host from the installed module, as the
+# screen shows it (on a virtual display when there is none).
+echo
+echo "Editor of the installed module:"
+scripts/with-display.sh "$build_dir/bin/quivet-host" editor "$installed" --screenshot "$demo_dir/quivet-editor.png"
+
 echo
 echo "Demo output: $demo_dir/quivet-demo.wav"
 echo "Demo picture: $demo_dir/quivet-demo.png"
+echo "Editor picture: $demo_dir/quivet-editor.png"

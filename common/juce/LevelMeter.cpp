@@ -405,17 +405,18 @@ struct LevelMeter::SharedTimer::Deleter
 
 std::shared_ptr<LevelMeter::SharedTimer> LevelMeter::SharedTimer::getInstance()
 {
-    // Kept until the process exits (never destroyed, so meters that outlive static
-    // destruction still find them).
-    static auto* lock = new juce::SpinLock();
-    static auto* instance = new std::weak_ptr<SharedTimer>();
+    // Plain statics, so a host that unloads the module leaves nothing behind. Only meters being
+    // built ask for the timer (never during static destruction); a meter keeps its own share,
+    // so one that outlives these statics still reaches its timer.
+    static juce::SpinLock lock;
+    static std::weak_ptr<SharedTimer> instance;
 
-    const juce::SpinLock::ScopedLockType scopedLock (*lock);
-    if (auto live = instance->lock())
+    const juce::SpinLock::ScopedLockType scopedLock (lock);
+    if (auto live = instance.lock())
         return live;
 
     auto created = std::shared_ptr<SharedTimer> (new SharedTimer(), Deleter {});
-    *instance = created;
+    instance = created;
     return created;
 }
 

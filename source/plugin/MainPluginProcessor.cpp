@@ -1,5 +1,6 @@
 #include "MainPluginProcessor.h"
 
+#include "EditorSizeRequests.h"
 #include "ParameterFacts.h"
 #include "TypedParameter.h"
 
@@ -195,14 +196,9 @@ bool MainPluginProcessor::producesMidi() const
     return false;
 }
 
-juce::AudioProcessorEditor* MainPluginProcessor::createEditor()
-{
-    return nullptr;
-}
-
 bool MainPluginProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int MainPluginProcessor::getNumPrograms()
@@ -287,11 +283,14 @@ juce::ApplicationCommandManager& MainPluginProcessor::getCommandManager()
 
 void MainPluginProcessor::scheduleSizeUpdate()
 {
-    // No editor yet.
+    if (auto* editor = dynamic_cast<EditorSizeRequests*> (getActiveEditor()))
+        editor->scheduleSizeUpdate();
 }
 
 void MainPluginProcessor::scheduleSizeLimitsUpdate()
 {
+    if (auto* editor = dynamic_cast<EditorSizeRequests*> (getActiveEditor()))
+        editor->scheduleSizeLimitsUpdate();
 }
 
 LevelMeter& MainPluginProcessor::getLevelMeter()

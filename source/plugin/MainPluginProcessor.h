@@ -97,6 +97,8 @@ public:
     /** Every point forgets its audio. Audio thread or set-up thread. */
     void reset() override;
 
+    /** A new editor, owned by the caller. Defined with the editor, so that the processor's own
+        code includes nothing of it. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -124,6 +126,8 @@ public:
         the desktop's focus listeners, which only the message thread may touch, and a host builds
         the processor on a thread of its own. */
     juce::ApplicationCommandManager& getCommandManager() override;
+    /** Forwarded to the open editor when it takes size requests; nothing without one.
+        Message thread. */
     void scheduleSizeUpdate() override;
     void scheduleSizeLimitsUpdate() override;
     LevelMeter& getLevelMeter() override;

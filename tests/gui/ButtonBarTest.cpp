@@ -173,6 +173,7 @@ TEST_F (FeatureButtons, ASwitchWithoutItsParameterOnlyFlipsItsPicture)
 
 TEST_F (FeatureButtons, ClearAllAsksFirstAndOkDeletesEveryPoint)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     build();
     addPoints();
     ASSERT_EQ (numPoints(), 3);
@@ -205,6 +206,7 @@ TEST_F (FeatureButtons, ClearAllAsksFirstAndOkDeletesEveryPoint)
 
 TEST_F (FeatureButtons, ASecondClickReplacesTheOpenBox)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     build();
     addPoints();
     auto* first = clickClearAll();
@@ -218,6 +220,7 @@ TEST_F (FeatureButtons, ASecondClickReplacesTheOpenBox)
 
 TEST_F (FeatureButtons, TheBarTakesItsOpenBoxWithIt)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     build();
     addPoints();
     ASSERT_NE (clickClearAll(), nullptr);
@@ -229,6 +232,7 @@ TEST_F (FeatureButtons, TheBarTakesItsOpenBoxWithIt)
 
 TEST_F (FeatureButtons, AnOkAfterTheProcessorIsGoneDoesNothing)
 {
+    QUIVET_REQUIRE_DISPLAY(); // the box is a window of its own
     // A bar whose context goes while its box is open (no switch is bound, so nothing else
     // refers to the context).
     auto doomed = quivet::test::makeOnMessageThread<StandInContext>();

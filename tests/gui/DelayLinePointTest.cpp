@@ -5,8 +5,6 @@
 #include "source/gui/components/Palette.h"
 #include "source/gui/components/rows/SingleParameterRow.h"
 
-#include "source/plugin/ParameterFacts.h"
-
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +16,6 @@ namespace
 {
 using namespace quivet::test;
 
-std::unique_ptr<SingleParameterRow> makeRow (PluginContext& context, flat::ParameterType type, flat::ParameterType enableType)
-{
-    const auto& facts = ParameterFacts::of (type);
-    auto row = std::make_unique<SingleParameterRow> (context, type, enableType,
-                                                     ParameterRowBase::Labels { facts.rowLabels[0], facts.rowLabels[1], facts.rowLabels[2] },
-                                                     Palette::panGreen, facts.rowValueSteps);
-    row->setBounds (0, 0, 1260, 140);
-    return row;
-}
-
 /** A volume row and a pan row over one point at 0.5 bar, snapping off. */
 class Handle : public ::testing::Test
 {
@@ -38,8 +26,8 @@ protected:
         runOnMessageThread ([this]
         {
             context.setSnap (false);
-            volumeRow = makeRow (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled);
-            panRow = makeRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled);
+            volumeRow = makeSingleRow (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled, Palette::panGreen);
+            panRow = makeSingleRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled, Palette::panGreen);
         });
     }
 
@@ -296,6 +284,8 @@ TEST_F (Handle, RowsPlaceA32PixelSquareCentredOnThePoint)
         { 1.0, 0.0f, 1.0, { 344, 124, 32, 32 } }, // on the bottom edge
         { 0.25, 0.5f, 0.3, { 66, 54, 32, 32 } },  // 82.5 - 16 = 66.5: halves go to even
         { 0.75, 0.5f, 0.3, { 112, 54, 32, 32 } }, // 127.5 - 16 = 111.5: to even, up
+        { 1.0e12, 0.5f, 1.0, { 9999984, 54, 32, 32 } },   // a restored point far away stays off the grid
+        { -1.0e12, 0.5f, 1.0, { -10000016, 54, 32, 32 } }, // and one far before the start too
     };
     for (const auto& c : cases)
         EXPECT_EQ (ParameterRowBase::placeHandle (c.bars, c.value, 140, 300.0 * c.zoom, 32), c.expected)
@@ -317,7 +307,7 @@ TEST_F (Handle, ARowBuiltOverExistingPointsShowsThemAndFollowsItsEnableSwitch)
     context.host().setParameter (flat::ParameterType_PanEnabled, 0.0f);
     runOnMessageThread ([this]
     {
-        auto row = makeRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled);
+        auto row = makeSingleRow (*context, flat::ParameterType_Pan, flat::ParameterType_PanEnabled, Palette::panGreen);
         EXPECT_EQ (row->getHandles().size(), 3u);
         EXPECT_FALSE (row->isEnabled());
         EXPECT_FALSE (row->getHandles().front()->isEnabled());

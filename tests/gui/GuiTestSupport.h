@@ -137,4 +137,20 @@ inline juce::File getArtefactsFolder()
         .getChildFile ("artefacts");
 }
 
+/** Writes a picture as a PNG file of that name into the artefacts folder, replacing one there. */
+inline ::testing::AssertionResult writeArtefact (const juce::Image& image, const juce::String& fileName)
+{
+    const auto folder = getArtefactsFolder();
+    if (! folder.createDirectory())
+        return ::testing::AssertionFailure() << "cannot create " << folder.getFullPathName();
+
+    const auto file = folder.getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace quivet::test

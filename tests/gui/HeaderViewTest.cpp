@@ -327,14 +327,7 @@ TEST_F (MainHeader, WritesASnapshotForPeopleToLookAt)
     ASSERT_EQ (snapshot.getWidth(), 2200);
     EXPECT_TRUE (quivet::test::colourIs (snapshot.getPixelAt (4, 4), juce::Colour (0xff424f5b)));
 
-    const auto folder = quivet::test::getArtefactsFolder();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("header.png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (snapshot, stream));
+    ASSERT_TRUE (quivet::test::writeArtefact (snapshot, "header.png"));
 }
 
 } // namespace

@@ -166,7 +166,7 @@ TEST_F (ParameterColumn, AChangeAnnouncedOnAnotherThreadIsAppliedOnTheMessageThr
     int heightSeenByTheHost = 0;
     std::thread host ([&]
     {
-        section->channelConfigurationChanged ({ stereo, juce::AudioChannelSet::create7point1point4() });
+        context->channels.setPluginChannelConfiguration ({ stereo, juce::AudioChannelSet::create7point1point4() });
         heightSeenByTheHost = section->getHeight();
     });
     host.join();
@@ -296,8 +296,6 @@ TEST_F (ParameterColumn, WritesSnapshotsForPeopleToLookAt)
     const Case cases[] = { { "parameters-stereo.png", juce::AudioChannelSet::stereo() },
                            { "parameters-7.1.4.png", juce::AudioChannelSet::create7point1point4() } };
 
-    const auto folder = quivet::test::getArtefactsFolder();
-    ASSERT_TRUE (folder.createDirectory());
     for (const auto& c : cases)
     {
         build (juce::AudioChannelSet::stereo(), c.output);
@@ -329,12 +327,7 @@ TEST_F (ParameterColumn, WritesSnapshotsForPeopleToLookAt)
         });
         quivet::test::drainMessageThread();
 
-        const auto file = folder.getChildFile (c.fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (snapshot, stream));
+        ASSERT_TRUE (quivet::test::writeArtefact (snapshot, c.fileName));
         runOnMessageThread ([this] { section.reset(); });
     }
 }

@@ -6,8 +6,6 @@
 #include "source/gui/components/Palette.h"
 #include "source/gui/components/rows/SingleParameterRow.h"
 
-#include "source/plugin/ParameterFacts.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,16 +33,6 @@ flat::GridSettingsT grid (int division, flat::DivisionType type)
     return g;
 }
 
-std::unique_ptr<SingleParameterRow> makeRow (PluginContext& context, flat::ParameterType type)
-{
-    const auto& facts = ParameterFacts::of (type);
-    auto row = std::make_unique<SingleParameterRow> (context, type, flat::ParameterType_VolumeEnabled,
-                                                     ParameterRowBase::Labels { facts.rowLabels[0], facts.rowLabels[1], facts.rowLabels[2] },
-                                                     Palette::volumeBlue, facts.rowValueSteps);
-    row->setBounds (0, 0, 1260, 140);
-    return row;
-}
-
 class ParameterRow : public ::testing::Test
 {
 protected:
@@ -54,8 +42,8 @@ protected:
         runOnMessageThread ([this]
         {
             context.setSnap (true);
-            row = makeRow (*context, flat::ParameterType_Volume);
-            pitchRow = makeRow (*context, flat::ParameterType_Pitch);
+            row = makeSingleRow (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled, Palette::volumeBlue);
+            pitchRow = makeSingleRow (*context, flat::ParameterType_Pitch, flat::ParameterType_VolumeEnabled, Palette::volumeBlue);
         });
     }
 

@@ -196,20 +196,19 @@ TEST_F (OpenPopupMenu, OnlyTheRowUnderTheMouseIsFilled)
 {
     ASSERT_NE (showList(), nullptr);
 
-    // Whether the mouse is over a component is asked of the pointer itself, so the pointer moves
-    // (and goes back where it was afterwards).
-    juce::Point<float> pointerBefore;
-    const auto moveTo = [this] (juce::Component& target, juce::Point<int> position)
+    // The mouse moves through the window's peer, as the window system delivers a move, and the
+    // rows are painted before the message thread handles anything else: the display's pointer,
+    // which other processes on the display share, plays no part.
+    const auto moveTo = [] (juce::Component& target, juce::Point<int> position)
     {
-        auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-        const auto screen = target.localPointToGlobal (position).toFloat();
-        mouse.setScreenPosition (screen);
         auto* peer = target.getPeer();
         ASSERT_NE (peer, nullptr);
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        time += 1000;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                peer->getComponent().getLocalPoint (nullptr, screen),
+                                peer->getComponent().getLocalPoint (&target, position).toFloat(),
                                 juce::ModifierKeys::noModifiers, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+                                juce::MouseInputSource::defaultOrientation, time);
     };
     const auto rowColours = [this]
     {
@@ -222,36 +221,20 @@ TEST_F (OpenPopupMenu, OnlyTheRowUnderTheMouseIsFilled)
 
     runOnMessageThread ([&]
     {
-        pointerBefore = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
         moveTo (*content, rowCentre (1));
-    });
-    // The pointer's new place reaches the window system and back.
-    EXPECT_TRUE (waitUntil ([&]
-    {
-        bool over = false;
-        runOnMessageThread ([&] { over = content->getChildComponent (1)->isMouseOver (false); });
-        return over;
-    }));
-    runOnMessageThread ([&]
-    {
         const auto over = rowColours();
         EXPECT_TRUE (quivet::test::colourIs (over[0], Palette::popupFill));
         EXPECT_TRUE (quivet::test::colourIs (over[1], Palette::popupRim));
         EXPECT_TRUE (quivet::test::colourIs (over[2], Palette::popupFill));
 
+        moveTo (*content, rowCentre (2));
+        const auto next = rowColours();
+        EXPECT_TRUE (quivet::test::colourIs (next[1], Palette::popupFill));
+        EXPECT_TRUE (quivet::test::colourIs (next[2], Palette::popupRim));
+
         moveTo (*window, { 5, 5 });
-    });
-    EXPECT_TRUE (waitUntil ([&]
-    {
-        bool over = true;
-        runOnMessageThread ([&] { over = content->isMouseOver (true); });
-        return ! over;
-    }));
-    runOnMessageThread ([&]
-    {
         for (const auto colour : rowColours())
             EXPECT_TRUE (quivet::test::colourIs (colour, Palette::popupFill));
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (pointerBefore);
     });
 }
 

@@ -138,12 +138,5 @@ TEST (RootView, PaintsItsBackgroundAndWritesASnapshot)
 
     EXPECT_TRUE (quivet::test::colourIs (snapshot.getPixelAt (390, 150), juce::Colour (RootView::backgroundColour)));
 
-    const auto folder = quivet::test::getArtefactsFolder();
-    ASSERT_TRUE (folder.createDirectory());
-    juce::FileOutputStream stream (folder.getChildFile ("root-view.png"));
-    ASSERT_TRUE (stream.openedOk());
-    stream.setPosition (0);
-    stream.truncate();
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (png.writeImageToStream (snapshot, stream));
+    EXPECT_TRUE (quivet::test::writeArtefact (snapshot, "root-view.png"));
 }

@@ -46,16 +46,7 @@ public:
     juce::Image snapshot (const juce::String& fileName) const
     {
         const auto image = root->createComponentSnapshot (root->getLocalBounds(), true, 1.0f);
-        const auto folder = getArtefactsFolder();
-        if (folder.createDirectory())
-        {
-            const auto file = folder.getChildFile (fileName);
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            juce::PNGImageFormat png;
-            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-                ADD_FAILURE() << "could not write " << file.getFullPathName();
-        }
+        EXPECT_TRUE (writeArtefact (image, fileName));
         return image;
     }
 

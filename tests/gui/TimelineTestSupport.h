@@ -4,11 +4,15 @@
 
 #include "plugin/HostedProcessor.h"
 
+#include "source/gui/components/rows/SingleParameterRow.h"
+
 #include "source/dsp/DelayLineList.h"
+#include "source/plugin/ParameterFacts.h"
 #include "source/plugin/SettingsValues.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 namespace quivet::test
@@ -58,6 +62,19 @@ inline const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier 
 inline const juce::ModifierKeys altLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier };
 inline const juce::ModifierKeys commandLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier };
 inline const juce::ModifierKeys ctrlRight { juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier };
+
+/** A single-parameter row labelled and stepped as the grid builds it for its kind, 1260 x 140.
+    Message thread. */
+inline std::unique_ptr<SingleParameterRow> makeSingleRow (PluginContext& context, flat::ParameterType type,
+                                                         flat::ParameterType enableType, juce::Colour colour)
+{
+    const auto& facts = ParameterFacts::of (type);
+    auto row = std::make_unique<SingleParameterRow> (context, type, enableType,
+                                                     ParameterRowBase::Labels { facts.rowLabels[0], facts.rowLabels[1], facts.rowLabels[2] },
+                                                     colour, facts.rowValueSteps);
+    row->setBounds (0, 0, 1260, 140);
+    return row;
+}
 
 /** A processor as the editor finds it: built as a host builds it, its default state in place,
     then the points replaced as the test asks. Views are built, used and destroyed on the

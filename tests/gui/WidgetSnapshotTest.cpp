@@ -136,14 +136,7 @@ TEST (WidgetSnapshot, WritesASampleOfTheWidgetsForPeopleToLookAt)
     ASSERT_EQ (snapshot.getWidth(), 1120);
     EXPECT_TRUE (quivet::test::colourIs (snapshot.getPixelAt (1110, 700), Palette::popupRim));
 
-    const auto folder = quivet::test::getArtefactsFolder();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("widgets.png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (snapshot, stream));
+    ASSERT_TRUE (quivet::test::writeArtefact (snapshot, "widgets.png"));
 }
 
 } // namespace

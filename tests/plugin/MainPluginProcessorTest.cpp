@@ -195,8 +195,7 @@ TEST (ProcessorConstruction, HostFacingAnswers)
     EXPECT_EQ (hosted->getProgramName (5), "Default");
     hosted->changeProgramName (0, "Other");
     EXPECT_EQ (hosted->getProgramName (0), "Default");
-    EXPECT_FALSE (hosted->hasEditor());
-    EXPECT_EQ (hosted->createEditor(), nullptr);
+    EXPECT_TRUE (hosted->hasEditor()); // the editor itself is tested with the views
 
     ASSERT_EQ (hosted->getBusCount (true), 1);
     ASSERT_EQ (hosted->getBusCount (false), 1);

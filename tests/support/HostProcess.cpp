@@ -41,4 +41,24 @@ ProcessResult runHost (const juce::StringArray& arguments, int timeoutMs)
 #endif
 }
 
+ProcessResult runHostOnOwnDisplay (const juce::StringArray& arguments, int timeoutMs)
+{
+#if defined(QUIVET_HOST_PATH) && defined(QUIVET_SOURCE_DIR)
+    juce::StringArray command { "env", "-u", "DISPLAY", "-u", "QUIVET_INSIDE_XVFB",
+                                juce::String (QUIVET_SOURCE_DIR) + "/scripts/with-display.sh", QUIVET_HOST_PATH };
+    command.addArray (arguments);
+    ProcessResult result;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        result = runProcess (command, timeoutMs);
+        if (! result.output.contains ("Xvfb failed to start"))
+            break;
+    }
+    return result;
+#else
+    juce::ignoreUnused (arguments, timeoutMs);
+    return {};
+#endif
+}
+
 } // namespace quivet::test

@@ -25,4 +25,10 @@ ProcessResult runProcess (const juce::StringArray& command, int timeoutMs = 1200
 /** Runs the command-line host with the given arguments. */
 ProcessResult runHost (const juce::StringArray& arguments, int timeoutMs = 120000);
 
+/** Runs the command-line host on a virtual display of its own, with its window manager
+    (scripts/with-display.sh), so that nothing else on a shared display covers its windows or
+    moves its pointer. Tried again when the display could not be started (two starting at once
+    may pick the same number). */
+ProcessResult runHostOnOwnDisplay (const juce::StringArray& arguments, int timeoutMs = 240000);
+
 } // namespace quivet::test

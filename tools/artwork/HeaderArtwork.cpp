@@ -7,6 +7,7 @@
 #include "Artwork.h"
 
 #include "common/juce/ShadowRenderer.h"
+#include "source/gui/components/Palette.h"
 
 namespace quivet::artwork
 {
@@ -26,11 +27,6 @@ const juce::Colour recessRim { 0xff333e48 };
 const juce::Colour panelFill { 0xff2b343c };
 const juce::Colour panelRim { 0xff3a4650 };
 
-const juce::Colour volumeBlue { 0xff14c4fc };
-const juce::Colour panGreen { 0xff31d0a0 };
-const juce::Colour pitchPink { 0xffd43c74 };
-const juce::Colour hiPassViolet { 0xff8471fd };
-const juce::Colour lowPassYellow { 0xffeafd71 };
 const juce::Colour clearRed { 0xffd12766 };
 const juce::Colour brightText { 0xffcfdae2 };
 
@@ -207,9 +203,9 @@ void drawLogo (juce::Graphics& g, int width, int height)
 {
     // Echoes: a dot and three arcs fading to the right.
     const juce::Point<float> source { 22.0f, height / 2.0f };
-    g.setColour (pitchPink);
+    g.setColour (Palette::pitchPink);
     g.fillEllipse (source.x - 9.0f, source.y - 9.0f, 18.0f, 18.0f);
-    const juce::Colour echoes[] = { pitchPink, hiPassViolet, volumeBlue };
+    const juce::Colour echoes[] = { Palette::pitchPink, Palette::hiPassViolet, Palette::volumeBlue };
     for (int i = 0; i < 3; ++i)
     {
         const auto radius = 22.0f + 13.0f * static_cast<float> (i);
@@ -223,7 +219,7 @@ void drawLogo (juce::Graphics& g, int width, int height)
     const auto font = getFont ("RalewayBold.ttf", 62.0f).withExtraKerningFactor (0.12f);
     juce::AttributedString wordmark;
     wordmark.append ("ORRINFOLD", font, brightText);
-    wordmark.append (" DSP", font, pitchPink);
+    wordmark.append (" DSP", font, Palette::pitchPink);
     wordmark.setJustification (juce::Justification::centredLeft);
     wordmark.setWordWrap (juce::AttributedString::none);
     wordmark.draw (g, juce::Rectangle<float> (92.0f, 0.0f, static_cast<float> (width) - 92.0f, static_cast<float> (height)));
@@ -233,14 +229,14 @@ const Registration headerArtwork { {
     { "Orrinfold_dsp_logo.png", 888, 80, drawLogo },
     { "button_bar_4_background.png", 1148, 156, drawButtonBarBackground },
     { "dry_wet_background.png", 760, 216, drawDryWetBackground },
-    featureButton ("volume_button_off.png", false, volumeBlue, { { "VOLUME", volumeBlue } }),
-    featureButton ("volume_button_on.png", true, volumeBlue, { { "VOLUME", volumeBlue } }),
-    featureButton ("pan_button_off.png", false, panGreen, { { "PAN", panGreen } }),
-    featureButton ("pan_button_on.png", true, panGreen, { { "PAN", panGreen } }),
-    featureButton ("hi_low_button_off.png", false, hiPassViolet, { { "HI", hiPassViolet }, { "/", brightText }, { "LOW", lowPassYellow } }),
-    featureButton ("hi_low_button_on.png", true, hiPassViolet, { { "HI", hiPassViolet }, { "/", brightText }, { "LOW", lowPassYellow } }),
-    featureButton ("pitch_button_off.png", false, pitchPink, { { "PITCH", pitchPink } }),
-    featureButton ("pitch_button_on.png", true, pitchPink, { { "PITCH", pitchPink } }),
+    featureButton ("volume_button_off.png", false, Palette::volumeBlue, { { "VOLUME", Palette::volumeBlue } }),
+    featureButton ("volume_button_on.png", true, Palette::volumeBlue, { { "VOLUME", Palette::volumeBlue } }),
+    featureButton ("pan_button_off.png", false, Palette::panGreen, { { "PAN", Palette::panGreen } }),
+    featureButton ("pan_button_on.png", true, Palette::panGreen, { { "PAN", Palette::panGreen } }),
+    featureButton ("hi_low_button_off.png", false, Palette::hiPassViolet, { { "HI", Palette::hiPassViolet }, { "/", brightText }, { "LOW", Palette::lowPassYellow } }),
+    featureButton ("hi_low_button_on.png", true, Palette::hiPassViolet, { { "HI", Palette::hiPassViolet }, { "/", brightText }, { "LOW", Palette::lowPassYellow } }),
+    featureButton ("pitch_button_off.png", false, Palette::pitchPink, { { "PITCH", Palette::pitchPink } }),
+    featureButton ("pitch_button_on.png", true, Palette::pitchPink, { { "PITCH", Palette::pitchPink } }),
     clearButton ("clear_all_button_off.png", false),
     clearButton ("clear_all_button_on.png", true),
     settingsButton ("setting_button_off.png", false),

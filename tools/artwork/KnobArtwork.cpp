@@ -5,6 +5,7 @@
 #include "Artwork.h"
 
 #include "common/juce/ShadowRenderer.h"
+#include "source/gui/components/Palette.h"
 
 namespace quivet::artwork
 {
@@ -31,12 +32,6 @@ const juce::Colour trackColour { 0xff1b2126 };
 const juce::Colour bodyLight { 0xff4a5661 };
 const juce::Colour bodyDark { 0xff2a333b };
 const juce::Colour rimColour { 0xff161b1f };
-
-const juce::Colour volumeBlue { 0xff14c4fc };
-const juce::Colour panGreen { 0xff31d0a0 };
-const juce::Colour pitchPink { 0xffd43c74 };
-const juce::Colour hiPassViolet { 0xff8471fd };
-const juce::Colour lowPassYellow { 0xffeafd71 };
 
 float angleAt (float travel)
 {
@@ -138,9 +133,9 @@ void drawOuterRingStrip (juce::Graphics& g)
     {
         const auto angle = angleAt (travel);
         strokeArc (frame, trackRadius, trackThickness, startAngle, endAngle, trackColour);
-        strokeArc (frame, trackRadius, trackThickness, startAngle, angle, hiPassViolet);
+        strokeArc (frame, trackRadius, trackThickness, startAngle, angle, Palette::hiPassViolet);
         frame.drawImageAt (body, 0, 0);
-        drawMarker (frame, angle, 44.0f, 55.0f, 8.0f, hiPassViolet);
+        drawMarker (frame, angle, 44.0f, 55.0f, 8.0f, Palette::hiPassViolet);
     });
 }
 
@@ -157,19 +152,19 @@ void drawInnerKnobStrip (juce::Graphics& g)
                             2.0f * innerHitRadius);
         frame.reduceClipRegion (hitArea);
         frame.drawImageAt (body, 0, 0);
-        drawMarker (frame, angleAt (1.0f - travel), 11.0f, 23.0f, 6.0f, lowPassYellow);
+        drawMarker (frame, angleAt (1.0f - travel), 11.0f, 23.0f, 6.0f, Palette::lowPassYellow);
     });
 }
 
 const Registration knobArtwork { {
     { "volume_knob.png", frameSide, frameSide * numFrames,
-      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, volumeBlue, false); } },
+      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, Palette::volumeBlue, false); } },
     { "pan_knob.png", frameSide, frameSide * numFrames,
-      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, panGreen, true); } },
+      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, Palette::panGreen, true); } },
     { "pitch_knob.png", frameSide, frameSide * numFrames,
-      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, pitchPink, true); } },
+      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, Palette::pitchPink, true); } },
     { "dry_wet_knob.png", frameSide, frameSide * numFrames,
-      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, pitchPink, false); } },
+      [] (juce::Graphics& g, int, int) { drawSingleKnobStrip (g, Palette::pitchPink, false); } },
     { "low_knob.png", frameSide, frameSide * numFrames, [] (juce::Graphics& g, int, int) { drawOuterRingStrip (g); } },
     { "hi_knob.png", frameSide, frameSide * numFrames, [] (juce::Graphics& g, int, int) { drawInnerKnobStrip (g); } },
 } };

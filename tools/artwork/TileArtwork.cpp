@@ -6,6 +6,7 @@
 #include "Artwork.h"
 
 #include "common/juce/ShadowRenderer.h"
+#include "source/gui/components/Palette.h"
 
 namespace quivet::artwork
 {
@@ -21,11 +22,6 @@ const juce::Colour panelFill { 0xff29323a };
 const juce::Colour panelRim { 0xff3a4650 };
 const juce::Colour wellFill { 0xff20272d };
 
-const juce::Colour volumeBlue { 0xff14c4fc };
-const juce::Colour panGreen { 0xff31d0a0 };
-const juce::Colour pitchPink { 0xffd43c74 };
-const juce::Colour hiPassViolet { 0xff8471fd };
-const juce::Colour lowPassYellow { 0xffeafd71 };
 const juce::Colour slashGrey { 0xff656a6e };
 
 // Tile coordinates at a quarter of the picture's: the panel spans rows 0 to 146 of the tile,
@@ -80,14 +76,14 @@ Artwork title (const char* fileName, std::initializer_list<std::pair<const char*
 
 const Registration tileArtwork { {
     { "background_parameter_open.png", backgroundWidth, backgroundHeight, drawBackground },
-    title ("volume_title.png", { { "VOLUME", volumeBlue } }),
-    title ("center_title.png", { { "CENTER", volumeBlue } }),
-    title ("lfe_title.png", { { "LFE", volumeBlue } }),
-    title ("pan_title.png", { { "PAN", panGreen } }),
-    title ("front_rear_title.png", { { "FRONT/REAR", panGreen } }),
-    title ("top_bottom_title.png", { { "TOP/BOTTOM", panGreen } }),
-    title ("hi_low_title.png", { { "HI", hiPassViolet }, { " / ", slashGrey }, { "LOW", lowPassYellow } }),
-    title ("pitch_title.png", { { "PITCH", pitchPink } }),
+    title ("volume_title.png", { { "VOLUME", Palette::volumeBlue } }),
+    title ("center_title.png", { { "CENTER", Palette::volumeBlue } }),
+    title ("lfe_title.png", { { "LFE", Palette::volumeBlue } }),
+    title ("pan_title.png", { { "PAN", Palette::panGreen } }),
+    title ("front_rear_title.png", { { "FRONT/REAR", Palette::panGreen } }),
+    title ("top_bottom_title.png", { { "TOP/BOTTOM", Palette::panGreen } }),
+    title ("hi_low_title.png", { { "HI", Palette::hiPassViolet }, { " / ", slashGrey }, { "LOW", Palette::lowPassYellow } }),
+    title ("pitch_title.png", { { "PITCH", Palette::pitchPink } }),
 } };
 
 } // namespace

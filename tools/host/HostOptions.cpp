@@ -35,6 +35,7 @@ juce::String HostOptions::usage()
     return "usage:\n"
            "  quivet-host info <module.vst3>\n"
            "  quivet-host render <module.vst3> [options]\n"
+           "  quivet-host editor <module.vst3> [options]\n"
            "options:\n"
            "  --rate <Hz>                sample rate (48000)\n"
            "  --block <samples>          maximum block size (512)\n"
@@ -91,6 +92,25 @@ juce::String HostOptions::usage()
            "                             each run opened by \"run <k> of <n>\"\n"
            "  --realtime                 pace the blocks at real time (the other threads then act\n"
            "                             over the whole render)\n"
+           "editor (needs an X display with the XTest extension; --layout, --load-state, --param,\n"
+           "--rate, --block, --bpm and --time-signature apply too):\n"
+           "  --screenshot <file.png>    picture of the editor as the display shows it, taken after\n"
+           "                             the input below, before the editor closes; prints\n"
+           "                             \"wrote: <file>\"\n"
+           "  --click <x>,<y>            a left click at a point of the editor (in the editor's\n"
+           "                             pixels), made with the display's pointer; repeatable, in order\n"
+           "  --right-click <x>,<y>      the same with the right button\n"
+           "  --long-press <x>,<y>       the left button held for 1.3 s\n"
+           "  --wait-ms <ms>             a pause, the message loop running\n"
+           "  --open-close <n>           open and close the editor n times (1); the input and the\n"
+           "                             picture belong to the first opening, and each opening\n"
+           "                             prints \"editor <k>: <width> x <height>\"\n"
+           "  --open-ms <ms>             how long each opening lasts before the input (500)\n"
+           "  --audio                    audio (the looping demo signal) through the instance at\n"
+           "                             real-time pace the whole time; prints \"audio blocks: <n>\n"
+           "                             nonfinite blocks: <n>\"\n"
+           "  --reopen-screenshot <file> after the editor closed and the instance was destroyed, a\n"
+           "                             new instance opens its editor and this picture is taken\n"
            "exit status: 0 done, 1 failed, 2 bad command line, 3 non-finite output samples\n";
 }
 
@@ -224,6 +244,34 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
         }
         else if (arg == "--repeat") options.repeat = next().getIntValue();
         else if (arg == "--realtime") options.realtime = true;
+        else if (arg == "--screenshot") options.screenshot = file();
+        else if (arg == "--reopen-screenshot") options.reopenScreenshot = file();
+        else if (arg == "--open-close") options.editorCycles = next().getIntValue();
+        else if (arg == "--open-ms") options.editorOpenMs = next().getIntValue();
+        else if (arg == "--audio") options.editorAudio = true;
+        else if (arg == "--wait-ms")
+        {
+            EditorAction action;
+            action.holdMs = juce::jmax (0, next().getIntValue());
+            options.editorActions.push_back (action);
+        }
+        else if (arg == "--click" || arg == "--right-click" || arg == "--long-press")
+        {
+            const auto value = next();
+            const auto comma = value.indexOfChar (',');
+            if (comma <= 0 || ! value.substring (0, comma).trim().containsOnly ("0123456789")
+                || ! value.substring (comma + 1).trim().containsOnly ("0123456789"))
+            {
+                error = arg + " wants <x>,<y> in pixels, got " + value;
+                return false;
+            }
+            EditorAction action;
+            action.kind = EditorAction::Kind::press;
+            action.position = { value.substring (0, comma).getIntValue(), value.substring (comma + 1).getIntValue() };
+            action.button = arg == "--right-click" ? 3 : 1;
+            action.holdMs = arg == "--long-press" ? 1300 : 30;
+            options.editorActions.push_back (action);
+        }
         else
         {
             error = "unknown option " + arg;
@@ -237,6 +285,11 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
     if (! (options.sampleRate > 0.0 && std::isfinite (options.sampleRate)) || options.blockSize <= 0)
     {
         error = "sample rate and block size must be positive";
+        return false;
+    }
+    if (options.editorCycles < 1 || options.editorOpenMs < 0)
+    {
+        error = "--open-close must be at least 1, --open-ms at least 0";
         return false;
     }
     if (! (options.tapThresholdGain > 0.0f) || ! (options.tapSpacingMs >= 0.0) || options.repeat < 1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -69,6 +70,27 @@ struct HostOptions
     bool stateRoundTrips = false;
     int repeat = 1;
     bool realtime = false;
+
+    /** The editor command: a press (button 1 left, 3 right) held for holdMs at a point of the
+        editor, or a pause. */
+    struct EditorAction
+    {
+        enum class Kind
+        {
+            press,
+            wait
+        };
+        Kind kind = Kind::wait;
+        juce::Point<int> position;
+        int button = 1;
+        int holdMs = 0;
+    };
+    int editorCycles = 1;
+    int editorOpenMs = 500;
+    bool editorAudio = false;
+    std::vector<EditorAction> editorActions;
+    juce::File screenshot;
+    juce::File reopenScreenshot;
 
     static bool parse (int argc, char* argv[], HostOptions& options, juce::String& error);
     static juce::String usage();

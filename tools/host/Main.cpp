@@ -1,9 +1,12 @@
 // quivet-host: loads a VST3 module, prints its registration, buses and parameters, and renders
 // audio through it with a play head of its own (tempo and time signature); finds the delayed
-// copies of the input in the output, draws the output, and runs validator-style checks.
+// copies of the input in the output, draws the output, and runs validator-style checks. It also
+// opens the plug-in's editor in a window, presses on it and takes its picture.
 
+#include "EditorSession.h"
 #include "HostOptions.h"
 #include "PluginRenderer.h"
+#include "X11Desktop.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,6 +44,41 @@ int runRender (const HostOptions& options)
     }
     return status;
 }
+
+int runEditor (const HostOptions& options)
+{
+    X11Desktop desktop;
+    if (! desktop.isAvailable())
+    {
+        std::cerr << "error: the editor command needs an X display with the XTest extension "
+                     "(scripts/with-display.sh starts a virtual one)" << std::endl;
+        return 1;
+    }
+
+    PluginRenderer renderer;
+    if (! renderer.load (options) || ! renderer.applyLayout (options) || ! renderer.applyState (options)
+        || ! renderer.applyParameters (options))
+        return 1;
+    {
+        EditorSession session (*renderer.getInstance(), options, desktop);
+        if (! session.run (std::cout))
+            return 1;
+    }
+    renderer.unload();
+    std::cout << "instance destroyed" << std::endl;
+
+    if (options.reopenScreenshot != juce::File())
+    {
+        if (! renderer.load (options))
+            return 1;
+        EditorSession session (*renderer.getInstance(), options, desktop);
+        if (! session.openTakePictureAndClose (options.reopenScreenshot, std::cout))
+            return 1;
+        renderer.unload();
+        std::cout << "instance destroyed" << std::endl;
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -59,6 +97,8 @@ int main (int argc, char* argv[])
         return runInfo (options);
     if (options.command == "render")
         return runRender (options);
+    if (options.command == "editor")
+        return runEditor (options);
 
     std::cout << HostOptions::usage() << std::endl;
     return options.command == "help" ? 0 : 2;

@@ -1,5 +1,6 @@
 #include "PluginRenderer.h"
 
+#include "HostPlayHead.h"
 #include "HostStress.h"
 #include "TapFinder.h"
 #include "TestSignal.h"
@@ -15,31 +16,6 @@
 
 namespace
 {
-/** Reports a fixed tempo and time signature, each only when given, and the running position. */
-class FixedPlayHead : public juce::AudioPlayHead
-{
-public:
-    FixedPlayHead (const HostOptions& o, const std::atomic<juce::int64>& position) : options (o), samplePosition (position) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (options.bpm)
-            info.setBpm (*options.bpm);
-        if (options.timeSignature)
-            info.setTimeSignature (TimeSignature { options.timeSignature->first, options.timeSignature->second });
-        const auto position = samplePosition.load();
-        info.setIsPlaying (true);
-        info.setTimeInSamples (position);
-        info.setTimeInSeconds ((double) position / options.sampleRate);
-        return info;
-    }
-
-private:
-    const HostOptions& options;
-    const std::atomic<juce::int64>& samplePosition; ///< written by the audio thread before each block
-};
-
 void settle (int milliseconds)
 {
     if (milliseconds > 0)
@@ -264,8 +240,7 @@ bool PluginRenderer::makeInput (const HostOptions& options, juce::AudioBuffer<fl
 void PluginRenderer::processAll (const HostOptions& options, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                  const std::vector<ScheduledChange>& scheduled)
 {
-    std::atomic<juce::int64> position { 0 };
-    FixedPlayHead playHead (options, position);
+    HostPlayHead playHead (options);
     instance->setPlayHead (options.noPlayHead ? nullptr : &playHead);
 
     const int numIn = instance->getTotalNumInputChannels();
@@ -297,7 +272,7 @@ void PluginRenderer::processAll (const HostOptions& options, const juce::AudioBu
             block.copyFrom (c, 0, input, c % input.getNumChannels(), (int) done, size);
 
         midi.clear();
-        position = done;
+        playHead.setSamplePosition (done);
         if (options.bypass)
             instance->processBlockBypassed (block, midi);
         else

@@ -19,6 +19,8 @@ public:
     /** Destroys the instance; the module stays loaded for the next load(). */
     void unload();
     void printInfo (std::ostream& out);
+    /** The loaded instance, or null. */
+    juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
     bool applyLayout (const HostOptions& options);
     bool applyState (const HostOptions& options);
     bool applyParameters (const HostOptions& options);

@@ -1,7 +1,8 @@
 #include "ButtonBar.h"
 
+#include "ParameterLookup.h"
+
 #include "source/dsp/DelayLineList.h"
-#include "source/plugin/TypedParameter.h"
 
 #include "BinaryData.h"
 
@@ -24,14 +25,6 @@ void setPictures (juce::DrawableButton& button, const ButtonBar::ButtonDescripti
     const auto off = loadDrawable (description.offPicture);
     const auto on = loadDrawable (description.onPicture);
     button.setImages (off.get(), nullptr, on.get(), nullptr, on.get(), nullptr, nullptr, nullptr);
-}
-
-TypedParameter* findParameter (const juce::Array<juce::AudioProcessorParameter*>& parameters, flat::ParameterType type)
-{
-    for (auto* parameter : parameters)
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
-            return typed;
-    return nullptr;
 }
 } // namespace
 
@@ -83,9 +76,8 @@ ButtonBar::ButtonBar (PluginContext& c)
     clearButton.setTooltip (descriptions[4].tooltip);
 
     // A toggle without its parameter still flips its own picture, driving nothing.
-    const auto parameters = c.getParameters();
     for (std::size_t i = 0; i < std::size (toggles); ++i)
-        if (auto* parameter = findParameter (parameters, *descriptions[i].parameter))
+        if (auto* parameter = ParameterLookup::find (c, *descriptions[i].parameter))
             attachments.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, *toggles[i], nullptr));
 }
 

@@ -136,5 +136,9 @@ JUCE_IMPLEMENT_SINGLETON (SharedDelayLookAndFeel)
 
 DelayLookAndFeel& DelayLookAndFeel::getShared()
 {
+    // The desktop first: JUCE's shut-down objects go in the reverse order of their making, and
+    // the look's destructor asks the desktop for the default look. Made after the look, the
+    // desktop would be gone by then and made again, never to be deleted.
+    juce::Desktop::getInstance();
     return *SharedDelayLookAndFeel::getInstance();
 }

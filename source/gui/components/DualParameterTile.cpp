@@ -1,22 +1,5 @@
 #include "DualParameterTile.h"
 
-namespace
-{
-/** A value text that follows its slider and, when an edit is committed, sets it. */
-void linkLabelToSlider (juce::Label& label, juce::Slider& slider)
-{
-    slider.onValueChange = [&label, &slider]
-    {
-        label.setText (slider.getTextFromValue (slider.getValue()), juce::dontSendNotification);
-    };
-    slider.onValueChange();
-    label.onTextChange = [&label, &slider]
-    {
-        slider.setValue (slider.getValueFromText (label.getText()), juce::sendNotificationAsync);
-    };
-}
-} // namespace
-
 DualParameterTile::DualParameterTile (TypedParameter& first, TypedParameter& second, juce::Image titleImage,
                                       juce::Colour leftColour, juce::Colour rightColour, juce::Image firstKnobStrip,
                                       juce::Image secondKnobStrip, bool firstInverted, bool secondInverted,
@@ -38,12 +21,12 @@ DualParameterTile::DualParameterTile (TypedParameter& first, TypedParameter& sec
     addAndMakeVisible (knob);
 
     // Left: the ring's (second) parameter; right: the inner knob's (first).
-    linkLabelToSlider (leftValueLabel, knob.outerSlider);
+    linkValueLabel (leftValueLabel, knob.outerSlider);
     setUpValueLabel (leftValueLabel, leftColour);
     leftValueLabel.setTooltip (leftDisplayTooltip);
     addAndMakeVisible (leftValueLabel);
 
-    linkLabelToSlider (rightValueLabel, knob.innerSlider);
+    linkValueLabel (rightValueLabel, knob.innerSlider);
     setUpValueLabel (rightValueLabel, rightColour);
     rightValueLabel.setTooltip (rightDisplayTooltip);
     addAndMakeVisible (rightValueLabel);

@@ -1,7 +1,8 @@
 #include "MainHeaderView.h"
 
+#include "ParameterLookup.h"
+
 #include "source/plugin/SettingsValues.h"
-#include "source/plugin/TypedParameter.h"
 
 #include "BinaryData.h"
 
@@ -13,9 +14,8 @@ MainHeaderView::MainHeaderView (PluginContext& context)
     : buttonBar (context),
       settingsButton ("Settings", juce::DrawableButton::ImageFitted)
 {
-    for (auto* parameter : context.getParameters())
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == flat::ParameterType_DryWet)
-            dryWetSection.setParameter (*typed);
+    if (auto* dryWet = ParameterLookup::find (context, flat::ParameterType_DryWet))
+        dryWetSection.setParameter (*dryWet);
     addAndMakeVisible (dryWetSection);
 
     const auto off = juce::Drawable::createFromImageData (BinaryData::setting_button_off_png,

@@ -1,20 +1,14 @@
 #include "MainParametersSection.h"
 
 #include "DualParameterTile.h"
+#include "Palette.h"
+#include "ParameterLookup.h"
 #include "SingleParameterTile.h"
-
-#include "source/plugin/TypedParameter.h"
 
 #include "BinaryData.h"
 
 namespace
 {
-const juce::Colour volumeColour { 0xff14c4fc };
-const juce::Colour panColour { 0xff31d0a0 };
-const juce::Colour hiPassColour { 0xff8471fd };
-const juce::Colour lowPassColour { 0xffeafd71 };
-const juce::Colour pitchColour { 0xffd43c74 };
-
 // The knob and display tooltips; the volume ones serve Volume, Center and LFE, the pan ones
 // Pan, FrontRear and TopBottom. The volume display's holds a tab.
 const juce::String volumeKnobTip = "Global volume knob: this lets you attenuate all of the delay points. I recommend "
@@ -62,8 +56,8 @@ MainParametersSection::TileDescription filters()
     row.knobStrip = "hi_knob_png";
     row.secondKnobStrip = "low_knob_png";
     row.title = "hi_low_title_png";
-    row.colour = hiPassColour;
-    row.rightColour = lowPassColour;
+    row.colour = Palette::hiPassViolet;
+    row.rightColour = Palette::lowPassYellow;
     row.knobTooltip = lowPassKnobTip;
     row.secondKnobTooltip = hiPassKnobTip;
     row.displayTooltip = hiPassDisplayTip;
@@ -81,42 +75,31 @@ juce::Image loadPicture (const char* resourceName)
         return {};
     return juce::ImageCache::getFromMemory (data, size);
 }
-
-TypedParameter* findParameter (const juce::Array<juce::AudioProcessorParameter*>& parameters, flat::ParameterType type)
-{
-    for (auto* parameter : parameters)
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
-            return typed;
-    return nullptr;
-}
 } // namespace
 
 const std::vector<MainParametersSection::TileDescription>& MainParametersSection::getTileDescriptions()
 {
     static const std::vector<TileDescription> rows {
-        single (flat::ParameterType_Volume, "volume_knob_png", "volume_title_png", volumeColour, volumeKnobTip, volumeDisplayTip),
-        single (flat::ParameterType_Center, "volume_knob_png", "center_title_png", volumeColour, volumeKnobTip, volumeDisplayTip),
-        single (flat::ParameterType_LFE, "volume_knob_png", "lfe_title_png", volumeColour, volumeKnobTip, volumeDisplayTip),
-        single (flat::ParameterType_Pan, "pan_knob_png", "pan_title_png", panColour, panKnobTip, panDisplayTip),
-        single (flat::ParameterType_FrontRear, "pan_knob_png", "front_rear_title_png", panColour, panKnobTip, panDisplayTip),
-        single (flat::ParameterType_TopBottom, "pan_knob_png", "top_bottom_title_png", panColour, panKnobTip, panDisplayTip),
+        single (flat::ParameterType_Volume, "volume_knob_png", "volume_title_png", Palette::volumeBlue, volumeKnobTip, volumeDisplayTip),
+        single (flat::ParameterType_Center, "volume_knob_png", "center_title_png", Palette::volumeBlue, volumeKnobTip, volumeDisplayTip),
+        single (flat::ParameterType_LFE, "volume_knob_png", "lfe_title_png", Palette::volumeBlue, volumeKnobTip, volumeDisplayTip),
+        single (flat::ParameterType_Pan, "pan_knob_png", "pan_title_png", Palette::panGreen, panKnobTip, panDisplayTip),
+        single (flat::ParameterType_FrontRear, "pan_knob_png", "front_rear_title_png", Palette::panGreen, panKnobTip, panDisplayTip),
+        single (flat::ParameterType_TopBottom, "pan_knob_png", "top_bottom_title_png", Palette::panGreen, panKnobTip, panDisplayTip),
         filters(),
-        single (flat::ParameterType_Pitch, "pitch_knob_png", "pitch_title_png", pitchColour, pitchKnobTip, pitchDisplayTip),
+        single (flat::ParameterType_Pitch, "pitch_knob_png", "pitch_title_png", Palette::pitchPink, pitchKnobTip, pitchDisplayTip),
     };
     return rows;
 }
 
 MainParametersSection::MainParametersSection (PluginContext& context)
-    : self (this)
 {
-    const auto parameters = context.getParameters();
-
     for (const auto& row : getTileDescriptions())
     {
-        auto* first = findParameter (parameters, row.type);
+        auto* first = ParameterLookup::find (context, row.type);
         if (row.secondType.has_value())
         {
-            auto* second = findParameter (parameters, *row.secondType);
+            auto* second = ParameterLookup::find (context, *row.secondType);
             if (first == nullptr || second == nullptr)
                 continue;
             addAndMakeVisible (tiles.add (std::make_unique<DualParameterTile> (
@@ -144,17 +127,6 @@ MainParametersSection::~MainParametersSection()
 
 void MainParametersSection::channelConfigurationChanged (const zorv::ChannelConfiguration& running)
 {
-    // A host may prepare the processor, which announces its layout, on a thread of its own.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        juce::MessageManager::callAsync ([safe = self, running]
-        {
-            if (safe != nullptr)
-                safe->channelConfigurationChanged (running);
-        });
-        return;
-    }
-
     for (auto* tile : tiles)
         tile->setVisible (tile->hasParameter (running));
 

@@ -56,8 +56,5 @@ public:
 private:
     juce::OwnedArray<ParameterTileBase> tiles;
 
-    // Made on the message thread at construction, so that another thread only ever copies it.
-    juce::Component::SafePointer<MainParametersSection> self;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainParametersSection)
 };

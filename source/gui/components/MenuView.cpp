@@ -58,6 +58,12 @@ void setUpCheckBox (CheckBoxWithLabel& row, const juce::String& text, const juce
     row.button.setTooltip (tip);
 }
 
+/** The tempo the engine runs at: the host's while synced, else the own one. */
+double tempoInForce (const PluginContext& context)
+{
+    return context.isHostSyncEnabled() ? context.getHostBpm() : context.getOwnBpm();
+}
+
 /** A typed text as a log shows it: one line, no longer than a tempo needs to be. */
 juce::String forLog (const juce::String& typed)
 {
@@ -235,7 +241,7 @@ void MenuView::applyTypedTempo()
         {
             // The engine cannot use it and a restore would replace it: keep the tempo in force.
             SPDLOG_WARN ("Typed tempo \"{}\" is not a number above 0, keeping {} BPM", forLog (typed),
-                         formatTempo (pluginContext->isHostSyncEnabled() ? pluginContext->getHostBpm() : pluginContext->getOwnBpm()));
+                         formatTempo (tempoInForce (*pluginContext)));
             showTempoInForce();
         }
     }
@@ -246,8 +252,7 @@ void MenuView::applyTypedTempo()
 void MenuView::showTempoInForce()
 {
     if (auto* pluginContext = getPluginContext())
-        bpmEditor.editor.setText (
-            formatTempo (pluginContext->isHostSyncEnabled() ? pluginContext->getHostBpm() : pluginContext->getOwnBpm()), false);
+        bpmEditor.editor.setText (formatTempo (tempoInForce (*pluginContext)), false);
 }
 
 void MenuView::toggleDivisionMenu()

@@ -35,6 +35,24 @@ void ParameterTileBase::setUpValueLabel (juce::Label& label, juce::Colour colour
     label.setEditable (true, false, false);
 }
 
+void ParameterTileBase::linkValueLabel (juce::Label& label, juce::Slider& knob)
+{
+    // The knob's text is the parameter's own (the attachment's); written without notification
+    // so that showing a value never counts as an edit.
+    knob.onValueChange = [&label, &knob]
+    {
+        label.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+    };
+    knob.onValueChange();
+
+    // A committed edit sets the knob; the attachment and the knob's callback follow a moment
+    // later on the message thread, and the label then shows the accepted value's own text.
+    label.onTextChange = [&label, &knob]
+    {
+        knob.setValue (knob.getValueFromText (label.getText()), juce::sendNotificationAsync);
+    };
+}
+
 std::pair<int, int> ParameterTileBase::getValueRow (juce::Rectangle<int> bounds) noexcept
 {
     const auto h = bounds.getHeight();

@@ -29,6 +29,10 @@ public:
     static std::pair<int, int> getValueRow (juce::Rectangle<int> bounds) noexcept;
 
 protected:
+    /** Keeps a value label and its knob in step both ways: the label shows the knob's value as
+        the knob's text; a committed edit of the label sets the knob. Both outlive the link. */
+    static void linkValueLabel (juce::Label& label, juce::Slider& knob);
+
     static void paintValueBox (juce::Graphics& g, juce::Rectangle<int> box);
 
 private:

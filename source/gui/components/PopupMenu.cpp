@@ -61,7 +61,9 @@ void PopupMenu::TextItem::mouseDown (const juce::MouseEvent&)
 
 void PopupMenu::TextItem::paint (juce::Graphics& g)
 {
-    if (isMouseOver (false))
+    // The row the mouse's last event found, not the pointer's live place: the same to the user,
+    // and it follows the events the window system delivers rather than a query of the display.
+    if (isMouseOverOrDragging (false))
         g.fillAll (Palette::popupRim);
 
     g.setColour (Palette::white);

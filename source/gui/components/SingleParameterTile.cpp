@@ -14,19 +14,10 @@ SingleParameterTile::SingleParameterTile (TypedParameter& parameter, juce::Image
     knob.setColour (juce::Slider::textBoxTextColourId, colour);
     addAndMakeVisible (knob);
 
-    // The knob's text is the parameter's own (the attachment's); written without notification
-    // so that showing a value never counts as an edit.
-    knob.onValueChange = [this] { valueLabel.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification); };
-    knob.onValueChange();
     knob.setTooltip (knobTooltip);
 
+    linkValueLabel (valueLabel, knob);
     setUpValueLabel (valueLabel, colour);
-    // A committed edit sets the knob; the attachment and the knob's callback follow a moment
-    // later on the message thread, and the label then shows the accepted value's own text.
-    valueLabel.onTextChange = [this]
-    {
-        knob.setValue (knob.getValueFromText (valueLabel.getText()), juce::sendNotificationAsync);
-    };
     valueLabel.setTooltip (displayTooltip);
     addAndMakeVisible (valueLabel);
 }

@@ -98,8 +98,12 @@ double ParameterRowBase::snapValue (double y) const
 juce::Rectangle<int> ParameterRowBase::placeHandle (double bars, float clampedValue, int rowHeight, double barWidth,
                                                    int size) noexcept
 {
+    // A saved point may lie at any finite position, thousands of bars away or before the start;
+    // its handle is kept this far off the grid so the conversion to whole pixels stays defined.
+    constexpr double farOffGridPx = 1.0e7;
+
     const auto half = static_cast<float> (size) / 2.0f;
-    const auto cx = static_cast<float> (bars * barWidth + leftMargin);
+    const auto cx = static_cast<float> (juce::jlimit (-farOffGridPx, farOffGridPx, bars * barWidth + leftMargin));
     const auto cy = static_cast<float> (rowHeight) * (1.0f - clampedValue);
     return { juce::roundToInt (cx - half), juce::roundToInt (cy - half), size, size };
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "source/plugin/PluginContext.h"
+#include "source/plugin/TypedParameter.h"
+
+/** Where the editor's views find the global parameters they bind to. Message thread. */
+namespace ParameterLookup
+{
+/** The context's global parameter of a kind, or null when the context does not list one. */
+inline TypedParameter* find (const PluginContext& context, flat::ParameterType type)
+{
+    for (auto* parameter : context.getParameters())
+        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
+            return typed;
+    return nullptr;
+}
+} // namespace ParameterLookup
