@@ -279,7 +279,8 @@ int main (int argc, char** argv)
                 {
                     const auto name = std::string ("runEngine/") + output.name + (pitch ? "_pitch_on" : "_pitch_off");
                     const auto seconds = blockSize == 512 ? 2.0 : 1.0;
-                    benchmark::RegisterBenchmark (name.c_str(), [set = output.set, pitch] (benchmark::State& state) { runEngine (state, set, pitch); })
+                    const auto run = [set = output.set, pitch] (benchmark::State& state) { runEngine (state, set, pitch); };
+                    benchmark::RegisterBenchmark (name.c_str(), run)
                         ->Args ({ points, blockSize })
                         ->ArgNames ({ "points", "block" })
                         ->Iterations ((benchmark::IterationCount) (seconds * sampleRate / blockSize))

@@ -29,7 +29,7 @@ public:
     {
     public:
         virtual ~PannerImpl() = default;
-        /** Allocates; processSpec.numChannels is the output's. */
+        /** Allocates; the channel count is the output's. */
         virtual void prepare (const juce::dsp::ProcessSpec& processSpec) = 0;
         /** Audio thread; allocates nothing. Works on the smaller of the two sample counts. */
         virtual void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept = 0;
@@ -102,7 +102,7 @@ public:
         when there is none (the output is then silent while enabled). Allocates. */
     bool setLayout (const ChannelConfiguration& configuration);
 
-    /** Prepares the implementation for processSpec's rate and block size (processSpec.numChannels: the
+    /** Prepares the implementation for the given rate and block size (the channel count is the
         output's). Allocates. */
     void prepare (const juce::dsp::ProcessSpec& processSpec);
 

@@ -383,14 +383,14 @@ void DelayLineList::prepare (const juce::dsp::ProcessSpec& processSpec, const zo
         callback (std::max (0, latency));
 }
 
-void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm)
+void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm) noexcept
 {
     const std::lock_guard lock (mutex);
     process (bus, timeSignature, bpm, DelayLine::readGlobalValues (globalParameters));
 }
 
 void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm,
-                             const DelayLine::GlobalValues& globals)
+                             const DelayLine::GlobalValues& globals) noexcept
 {
     const std::lock_guard lock (mutex);
     const juce::ScopedNoDenormals noDenormals;
@@ -415,15 +415,16 @@ void DelayLineList::process (juce::dsp::AudioBlock<float>& bus, const juce::Audi
         history.process (juce::dsp::AudioBlock<const float> (piece.getSubsetChannelBlock (0, numInputs)));
         piece.clear();
 
-        const auto output = juce::dsp::AudioBlock<float> (pointOutput).getSubBlock (0, piece.getNumSamples());
+        const auto length = piece.getNumSamples();
+        const auto output = juce::dsp::AudioBlock<float> (pointOutput).getSubBlock (0, length);
         for (auto& line : points)
             if (line->process (history, output, timeSignature, bpm, globals))
                 for (size_t c = 0; c < numOutputs; ++c)
-                    juce::FloatVectorOperations::add (piece.getChannelPointer (c), output.getChannelPointer (c), (int) piece.getNumSamples());
+                    juce::FloatVectorOperations::add (piece.getChannelPointer (c), output.getChannelPointer (c), (int) length);
     }
 }
 
-void DelayLineList::reset()
+void DelayLineList::reset() noexcept
 {
     const std::lock_guard lock (mutex);
     history.reset();

@@ -79,10 +79,10 @@ public:
     using Points = std::vector<std::unique_ptr<DelayLine>>;
 
     /** The most points an instance holds: the editor creates and duplicates no more, and a
-        restore keeps the first this many. A prepared stereo point at 48 kHz holds about 5.6 MB,
-        nearly all of it its pitch shifter (bench_DelayEngineBench: fullList, pitchShifterMemory);
-        the input history, 3.8 MB for stereo at 48 kHz, is the list's, whatever the number of
-        points. */
+        restore keeps the first this many. A prepared stereo point at 48 kHz holds about 5.6 MB
+        (2.1 MB resident), nearly all of it its pitch shifter (bench_DelayEngineBench: fullList,
+        pitchShifterMemory); the input history, 3.8 MB for stereo at 48 kHz, is the list's,
+        whatever the number of points. */
     static constexpr int maximumPoints = 128;
 
     explicit DelayLineList (PluginContext& context);
@@ -162,14 +162,14 @@ public:
         (globals, in binding order). Blocks longer than prepared are rendered in pieces. Audio
         thread; allocates nothing. */
     void process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm,
-                  const DelayLine::GlobalValues& globals);
+                  const DelayLine::GlobalValues& globals) noexcept;
 
     /** The same, reading the global parameters' values now. */
-    void process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm);
+    void process (juce::dsp::AudioBlock<float>& bus, const juce::AudioPlayHead::TimeSignature& timeSignature, double bpm) noexcept;
 
     /** Every point forgets its audio: what the input brought so far is never heard. Audio
         thread; allocates nothing. */
-    void reset();
+    void reset() noexcept;
 
     /** Receives the engine's latency in samples (never negative). Called on the thread that
         caused the report: keep it short and lock-free (post the work on). */

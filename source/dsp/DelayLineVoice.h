@@ -40,8 +40,8 @@ public:
         history's, the output's those process writes. */
     void setLayout (const zorv::ChannelConfiguration& layout);
 
-    /** Sizes everything for the layout at processSpec's rate and block size (processSpec.numChannels: the
-        output's). Forgets all audio. Not real-time safe. */
+    /** Sizes everything for the layout at the given rate and block size (the channel count is
+        the output's). Forgets all audio. Not real-time safe. */
     void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Renders one block into output (the layout's output channels, at most the prepared block

@@ -24,8 +24,8 @@ public:
     /** The highest cut-off, as a share of the sample rate. */
     static constexpr double maximumCutoffRatio = 0.49;
 
-    /** For processSpec.numChannels channels at processSpec.sampleRate. Clears the filters' state and sets the
-        cut-offs to 20 Hz and 20 kHz. Not real-time safe. */
+    /** For the given channels and sample rate. Clears the filters' state and sets the cut-offs
+        to 20 Hz and 20 kHz. Not real-time safe. */
     void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Hz. Values that are not numbers count as 0; both are limited to 0..0.49 x the sample

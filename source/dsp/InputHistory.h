@@ -38,8 +38,8 @@ public:
     void setMaximumDelaySamples (int maximumDelaySamples);
     int getMaximumDelaySamples() const noexcept { return maximumDelay; }
 
-    /** Sizes the rings for processSpec.numChannels input channels and blocks of up to
-        processSpec.maximumBlockSize samples, and forgets everything. Not real-time safe. */
+    /** Sizes the rings for the given input channels and blocks of up to the given size, and
+        forgets everything. Not real-time safe. */
     void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Takes in one block (at most the prepared block size): its first channels, as many as

@@ -50,7 +50,7 @@ public:
     /** The latency in samples at a sample rate (4800 at 48 kHz, 4410 at 44.1 kHz). */
     static int getLatencySamplesAt (double sampleRate) noexcept;
 
-    /** Builds the engine and its buffers for processSpec.numChannels channels at processSpec.sampleRate, and
+    /** Builds the engine and its buffers for the given channels and sample rate, and
         warms it up over the whole transpose range so that no later call allocates. Leaves the
         shifter reset with a factor of 1. Not real-time safe: about 30 ms for stereo at 48 kHz,
         or just a reset when the rate and the channels are those of the last call. Any block

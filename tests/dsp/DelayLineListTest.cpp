@@ -296,7 +296,7 @@ TEST_F (DelayLineListTest, PositionThatIsNotANumberCreatesNoPoint)
 
 TEST_F (DelayLineListTest, AtTheCapNothingIsCreatedOrDuplicatedAndEachRefusalSaysSo)
 {
-    // Unprepared: the points hold no delay memory.
+    // Unprepared: the points build no pitch shifters.
     runOnMessageThread ([&]
     {
         for (int i = 0; i < DelayLineList::maximumPoints; ++i)
@@ -424,11 +424,13 @@ TEST_F (DelayLineListTest, OneInputHistoryServesEveryPoint)
 /** Renders blocks of silence with unit impulses on both input channels at the given samples;
     returns the first output channel's samples that are not silent. Runs `between (sample)`
     before each block. */
-std::vector<std::pair<long long, float>> renderImpulses (DelayLineList& list, long long numSamples, const std::vector<long long>& impulses,
-                                                         const std::function<void (long long)>& between = {})
+using Heard = std::vector<std::pair<long long, float>>;
+
+Heard renderImpulses (DelayLineList& list, long long numSamples, const std::vector<long long>& impulses,
+                      const std::function<void (long long)>& between = {})
 {
     juce::AudioBuffer<float> bus (2, blockSize);
-    std::vector<std::pair<long long, float>> heard;
+    Heard heard;
     for (long long start = 0; start < numSamples; start += blockSize)
     {
         if (between)
@@ -446,8 +448,6 @@ std::vector<std::pair<long long, float>> renderImpulses (DelayLineList& list, lo
     }
     return heard;
 }
-
-using Heard = std::vector<std::pair<long long, float>>;
 
 // A point made while audio runs starts silent: it echoes what came after its first block, not
 // the input the points before it have heard.

@@ -303,7 +303,8 @@ protected:
             std::copy (offsets.gridValues.begin(), offsets.gridValues.end(), gridValues.begin());
             std::array<float, ReferenceVoice::numBindings> globalValues {};
             std::copy (globals.begin(), globals.end(), globalValues.begin());
-            points.push_back ({ id, line->getPosition(), ReferenceVoice::computeControlValues (referenceParameters, globalValues, gridValues) });
+            const auto values = ReferenceVoice::computeControlValues (referenceParameters, globalValues, gridValues);
+            points.push_back ({ id, line->getPosition(), values });
         }
         return points;
     }
@@ -378,8 +379,12 @@ TEST_P (EngineMatchesReference, EverySampleOfEveryBlock)
 
         const auto globals = DelayLine::readGlobalValues (parameters);
         counts.pitchBlocks += globals[DelayLine::pitchEnabledBinding] >= 0.5f ? 1 : 0;
-        auto busBlock = juce::dsp::AudioBlock<float> (bus).getSubsetChannelBlock (0, (size_t) s.out.size()).getSubBlock (0, (size_t) numSamples);
-        auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubsetChannelBlock (0, (size_t) s.out.size()).getSubBlock (0, (size_t) numSamples);
+        const auto outputs = [&] (juce::AudioBuffer<float>& buffer)
+        {
+            return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) s.out.size()).getSubBlock (0, (size_t) numSamples);
+        };
+        auto busBlock = outputs (bus);
+        auto expectedBlock = outputs (expected);
 
         reference.process (expectedBlock, timeSignature, bpm, referencePoints (globals));
         list().process (busBlock, timeSignature, bpm, globals);

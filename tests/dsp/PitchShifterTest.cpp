@@ -37,7 +37,8 @@ void shift (PitchShifter& shifter, const float* const* in, float* const* out, si
         shifter.process (juce::dsp::ProcessContextReplacing<float> (output));
         return;
     }
-    shifter.process (juce::dsp::ProcessContextNonReplacing<float> (juce::dsp::AudioBlock<const float> (in, numChannels, (size_t) numSamples), output));
+    const juce::dsp::AudioBlock<const float> input (in, numChannels, (size_t) numSamples);
+    shifter.process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
 }
 
 template <size_t numChannels>
