@@ -85,15 +85,21 @@ void InputHistory::gather (const float* ring, Position first, int count, Positio
 
 void InputHistory::read (Position start, Delay delay, const juce::dsp::AudioBlock<float>& destination) const noexcept
 {
+    if (memory.empty())
+    {
+        destination.clear();
+        return;
+    }
+
     const auto numSamples = (int) std::min (destination.getNumSamples(), (size_t) maximumBlockSize);
-    const auto channels = std::min ((int) destination.getNumChannels(), memory.empty() ? 0 : numChannels);
+    const auto channels = std::min ((int) destination.getNumChannels(), numChannels);
 
     // Output sample i reads the samples d and d + 1 before it: the block reads numSamples + 1
     // consecutive samples, from d + 1 before its first sample on.
     const auto first = end - numSamples - delay.samples - 1;
     const auto count = numSamples + 1;
     const auto silentUntil = std::max ({ start, forgottenBefore, Position (0) });
-    const auto firstIndex = (int) (std::max (first, Position (0)) % std::max (ringSize, 1));
+    const auto firstIndex = (int) (std::max (first, Position (0)) % ringSize);
     const auto direct = first >= silentUntil && firstIndex + count <= ringSize;
     const auto fraction = delay.fraction;
 

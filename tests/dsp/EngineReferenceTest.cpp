@@ -431,3 +431,87 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<Scenario>& caseInfo) { return caseInfo.param.name; });
 
 } // namespace
+
+namespace
+{
+// Every panner against its former self: random controls before every block (pan enabled and
+// disabled too), blocks of any length up to the prepared size, resets now and then.
+TEST (PannersMatchReference, EverySampleForEveryLayoutPair)
+{
+    struct Pair { Set in, out; };
+    const Pair pairs[] = {
+        { Set::mono(), Set::mono() },
+        { Set::mono(), Set::stereo() },
+        { Set::stereo(), Set::stereo() },
+        { Set::mono(), Set::create5point1() },
+        { Set::stereo(), Set::create5point1() },
+        { Set::mono(), Set::create7point1point2() },
+        { Set::stereo(), Set::create7point1point2() },
+        { Set::mono(), Set::create7point1point4() },
+        { Set::stereo(), Set::create7point1point4() },
+        { Set::create5point1(), Set::create5point1() },
+        { Set::create7point1point4(), Set::create7point1point4() },
+        { Set::stereo(), Set::quadraphonic() },
+    };
+    constexpr int maximumBlockSize = 256;
+
+    for (const auto& pair : pairs)
+    {
+        const auto what = pair.in.getDescription() + " => " + pair.out.getDescription();
+        zorv::SurroundPanner panner;
+        quivet::reference::SurroundPanner reference;
+        const auto found = panner.setLayout ({ pair.in, pair.out });
+        panner.prepare ({ sampleRate, maximumBlockSize, (juce::uint32) pair.out.size() });
+        EXPECT_EQ (found, reference.prepare (maximumBlockSize, { pair.in, pair.out }, sampleRate)) << what;
+
+        juce::Random random (pair.in.size() * 100 + pair.out.size());
+        juce::AudioBuffer<float> input (pair.in.size(), maximumBlockSize), output (pair.out.size(), maximumBlockSize),
+            expected (pair.out.size(), maximumBlockSize);
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const auto numSamples = 1 + random.nextInt (maximumBlockSize);
+            for (int c = 0; c < input.getNumChannels(); ++c)
+                for (int i = 0; i < numSamples; ++i)
+                    input.setSample (c, i, random.nextFloat() - 0.5f);
+
+            // Values that stay for a while, so that the smoothing arrives as well as moves.
+            if (random.nextInt (8) == 0)
+            {
+                const auto enabled = random.nextInt (6) != 0;
+                const auto pan = random.nextFloat() * 2.0f - 1.0f, frontRear = random.nextFloat() * 2.0f - 1.0f;
+                const auto topBottom = random.nextFloat() * 2.0f - 1.0f, centre = random.nextFloat();
+                const auto lfe = random.nextInt (4) == 0 ? 0.0f : random.nextFloat() * 2.0f;
+                panner.setEnabled (enabled);
+                reference.setEnabled (enabled);
+                panner.setPan (pan);
+                reference.setPan (pan);
+                panner.setTopBottom (topBottom);
+                reference.setTopBottom (topBottom);
+                panner.setFrontRear (frontRear);
+                reference.setFrontRear (frontRear);
+                panner.setCentre (centre);
+                reference.setCentre (centre);
+                panner.setLfeGain (lfe);
+                reference.setLfeGain (lfe);
+            }
+            if (random.nextInt (50) == 0)
+            {
+                panner.reset();
+                reference.reset();
+            }
+
+            const auto in = juce::dsp::AudioBlock<float> (input).getSubBlock (0, (size_t) numSamples);
+            auto out = juce::dsp::AudioBlock<float> (output).getSubBlock (0, (size_t) numSamples);
+            auto want = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, (size_t) numSamples);
+            panner.process (juce::dsp::ProcessContextNonReplacing<float> (in, out));
+            reference.process (in, want);
+
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                for (int i = 0; i < numSamples; ++i)
+                    ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i)) << what << ", block " << block << ", channel " << c
+                                                                                   << ", sample " << i;
+        }
+    }
+}
+} // namespace
