@@ -13,15 +13,6 @@ namespace
 // Shared by every instance of the plug-in in the process: ids are never handed out twice.
 std::atomic<int> lastId { 0 };
 
-TypedParameter* findTypedParameter (const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                                    flat::ParameterType type)
-{
-    for (auto* parameter : parameters)
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
-            return typed;
-    return nullptr;
-}
-
 juce::String typeName (flat::ParameterType type)
 {
     return TypedParameter::getParameterId (type);
@@ -85,7 +76,7 @@ DelayLine::GlobalParameters DelayLine::findGlobalParameters (const juce::Array<j
     GlobalParameters found {};
     const auto& types = getBindingTypes();
     for (size_t i = 0; i < numBindings; ++i)
-        found[i] = findTypedParameter (parameters, types[i]);
+        found[i] = TypedParameter::find (parameters, types[i]);
     return found;
 }
 
@@ -107,7 +98,7 @@ DelayLine::DelayLine (const juce::Array<juce::AudioProcessorParameter*>& paramet
 {
     bindings.reserve (numBindings);
     for (auto type : getBindingTypes())
-        bindings.emplace_back (findTypedParameter (parameters, type), type);
+        bindings.emplace_back (TypedParameter::find (parameters, type), type);
 
     for (auto& binding : bindings)
         if (binding.main != nullptr)

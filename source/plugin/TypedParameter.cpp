@@ -155,6 +155,14 @@ bool TypedParameter::isDecibels (flat::ParameterType type) noexcept
     return ParameterFacts::of (type).isDecibels();
 }
 
+TypedParameter* TypedParameter::find (const juce::Array<juce::AudioProcessorParameter*>& parameters, flat::ParameterType type)
+{
+    for (auto* parameter : parameters)
+        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
+            return typed;
+    return nullptr;
+}
+
 juce::String TypedParameter::getParameterId (flat::ParameterType type)
 {
     if (! isKnownType (type))

@@ -71,6 +71,9 @@ public:
         no record, a record of another type or a value that is not a finite number. */
     bool fromFlat (const std::unique_ptr<flat::ParameterValueT>& record);
 
+    /** The parameter of a type among a processor's parameters, or null when none is. */
+    static TypedParameter* find (const juce::Array<juce::AudioProcessorParameter*>& parameters, flat::ParameterType type);
+
     static juce::String getParameterId (flat::ParameterType type);
     static juce::String getGlobalName (flat::ParameterType type);
     static juce::String getShortName (flat::ParameterType type);

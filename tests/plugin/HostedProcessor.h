@@ -143,9 +143,8 @@ public:
 
     TypedParameter& parameter (flat::ParameterType type) const
     {
-        for (auto* p : processor->getParameters())
-            if (auto* typed = dynamic_cast<TypedParameter*> (p); typed != nullptr && typed->getType() == type)
-                return *typed;
+        if (auto* typed = TypedParameter::find (processor->getParameters(), type))
+            return *typed;
         throw std::runtime_error ("no parameter of that type");
     }
 

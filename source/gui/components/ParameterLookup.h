@@ -9,9 +9,6 @@ namespace ParameterLookup
 /** The context's global parameter of a kind, or null when the context does not list one. */
 inline TypedParameter* find (const PluginContext& context, flat::ParameterType type)
 {
-    for (auto* parameter : context.getParameters())
-        if (auto* typed = dynamic_cast<TypedParameter*> (parameter); typed != nullptr && typed->getType() == type)
-            return typed;
-    return nullptr;
+    return TypedParameter::find (context.getParameters(), type);
 }
 } // namespace ParameterLookup
