@@ -13,19 +13,12 @@
 #include <ostream>
 
 using quivet::test::builtModule;
+using quivet::test::linesOf;
 using quivet::test::runHost;
 using quivet::test::ScopedTemporaryFolder;
 
 namespace
 {
-juce::StringArray linesOf (const juce::String& output)
-{
-    juce::StringArray lines;
-    lines.addLines (output);
-    lines.trim();
-    return lines;
-}
-
 /** The integer after `prefix` on the first line that starts with it, or -1. */
 int valueAfter (const juce::StringArray& lines, const juce::String& prefix)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 using quivet::test::builtModule;
+using quivet::test::linesOf;
 using quivet::test::defaultFilterResponse;
 using quivet::test::runHost;
 using quivet::test::ScopedTemporaryFolder;
@@ -30,14 +31,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 // sin3dB at 50 %: dry and wet gain sin(pi/4).
 const double halfGain = std::sin (juce::MathConstants<double>::pi / 4.0);
-
-juce::StringArray linesOf (const juce::String& output)
-{
-    juce::StringArray lines;
-    lines.addLines (output);
-    lines.trim();
-    return lines;
-}
 
 juce::StringArray renderArguments (const juce::StringArray& extra)
 {

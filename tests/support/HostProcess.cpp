@@ -61,4 +61,12 @@ ProcessResult runHostOnOwnDisplay (const juce::StringArray& arguments, int timeo
 #endif
 }
 
+juce::StringArray linesOf (const juce::String& output)
+{
+    juce::StringArray lines;
+    lines.addLines (output);
+    lines.trim();
+    return lines;
+}
+
 } // namespace quivet::test

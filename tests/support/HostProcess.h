@@ -19,6 +19,9 @@ struct ProcessResult
     bool ok() const { return started && finished && exitCode == 0; }
 };
 
+/** The lines of a process's output, each trimmed. */
+juce::StringArray linesOf (const juce::String& output);
+
 /** Runs a command line (each argument one array entry) and collects its output. */
 ProcessResult runProcess (const juce::StringArray& command, int timeoutMs = 120000);
 
