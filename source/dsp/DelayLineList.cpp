@@ -1,4 +1,5 @@
 #include "DelayLineList.h"
+#include "PitchShifter.h"
 
 #include "source/plugin/MainParameter.h"
 #include "source/plugin/PluginContext.h"
@@ -366,7 +367,7 @@ void DelayLineList::prepare (const juce::dsp::ProcessSpec& processSpec, const zo
 
             for (auto& line : points)
                 line->prepare (processSpec.sampleRate, (int) processSpec.maximumBlockSize, configuration);
-            pitchLatencySamples.store (DelayLine::getPitchLatencySamples (processSpec.sampleRate));
+            pitchLatencySamples.store (PitchShifter::getLatencySamplesAt (processSpec.sampleRate));
         }
         else
         {

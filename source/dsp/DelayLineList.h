@@ -24,7 +24,6 @@
 
 class MainParameter;
 class PluginContext;
-class TypedParameter;
 
 /** The delay engine: owns every delay point of an instance, adds, duplicates and removes them,
     forwards the editor's edits to a point by id, runs all points for the processor and sums
