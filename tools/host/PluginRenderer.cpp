@@ -59,6 +59,11 @@ bool PluginRenderer::load (const HostOptions& options)
     return true;
 }
 
+bool PluginRenderer::loadAsConfigured (const HostOptions& options)
+{
+    return load (options) && applyLayout (options) && applyState (options) && applyParameters (options);
+}
+
 void PluginRenderer::unload()
 {
     instance.reset();
