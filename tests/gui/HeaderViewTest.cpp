@@ -106,7 +106,7 @@ protected:
         if (context == nullptr)
             return;
         runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        quivet::test::MessageBoxDriver::settle();
+        quivet::test::settle();
         runOnMessageThread ([this]
         {
             window.reset();

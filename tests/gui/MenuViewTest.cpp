@@ -374,7 +374,7 @@ TEST_F (MenuViewTest, WithTheContextGoneTheRowsChangeNothing)
 TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
 {
     quivet::test::HostedProcessor source;
-    quivet::test::HostedProcessor::settle();
+    settle();
 
     std::unique_ptr<MenuView> menu;
     runOnMessageThread ([&] { source->setHostSyncEnabled (false, nullptr); });
@@ -399,7 +399,7 @@ TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
 
     quivet::test::HostedProcessor restored;
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    quivet::test::HostedProcessor::settle();
+    settle();
     runOnMessageThread ([&]
     {
         EXPECT_EQ (restored->getOwnBpm(), 95.0);

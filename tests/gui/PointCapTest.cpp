@@ -54,7 +54,7 @@ TEST (PointCap, AtTheCapTheEditorAddsNothingAndARestoreKeepsEveryPoint)
     const auto saved = context.host().save();
     EditorContext restored;
     restored.host().restore (saved);
-    EditorContext::settle();
+    settle();
     EXPECT_EQ (restored.host().getPointPositions(), positions);
 }
 

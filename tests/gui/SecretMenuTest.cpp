@@ -18,6 +18,7 @@ using quivet::test::StandInContext;
 using quivet::test::MessageBoxDriver;
 using quivet::test::runOnMessageThread;
 using quivet::test::ScopedTemporaryFolder;
+using quivet::test::settle;
 using quivet::test::waitUntil;
 
 TEST (SecretMenu, LaysItsButtonOutUnderAFiveMarginAtMostThirtyHigh)
@@ -70,7 +71,7 @@ protected:
         if (root == nullptr)
             return;
         runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        MessageBoxDriver::settle();
+        settle();
         runOnMessageThread ([this]
         {
             root.reset();
@@ -98,7 +99,7 @@ protected:
         auto report = std::move (pendingDialogs.front());
         pendingDialogs.clear();
         runOnMessageThread ([&] { report (chosen); });
-        MessageBoxDriver::settle();
+        settle();
         juce::AlertWindow* alert = nullptr;
         runOnMessageThread ([&]
         {

@@ -82,7 +82,7 @@ inline std::unique_ptr<SingleParameterRow> makeSingleRow (PluginContext& context
 class EditorContext
 {
 public:
-    EditorContext() { HostedProcessor::settle(); }
+    EditorContext() { settle(); }
 
     MainPluginProcessor& operator*() const noexcept { return *hosted; }
     MainPluginProcessor* operator->() const noexcept { return &*hosted; }
@@ -110,11 +110,8 @@ public:
             hosted->setHostSyncEnabled (false, nullptr);
             hosted->setBpm (bpm, false, nullptr);
         });
-        HostedProcessor::settle();
+        settle();
     }
-
-    /** Delivers the context's pending notifications. */
-    static void settle() { HostedProcessor::settle(); }
 
 private:
     HostedProcessor hosted;

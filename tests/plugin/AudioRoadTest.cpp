@@ -20,6 +20,7 @@ using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
 using quivet::test::ScopedAllocationCounter;
+using quivet::test::settle;
 using Set = juce::AudioChannelSet;
 using TimeSignature = juce::AudioPlayHead::TimeSignature;
 
@@ -34,7 +35,7 @@ class AudioRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HostedProcessor::settle();
+        settle();
         hosted.setParameter (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
     }
 
@@ -42,7 +43,7 @@ protected:
     {
         ASSERT_TRUE (hosted.setLayout (in, out));
         hosted.prepare (48000.0, blockSize);
-        HostedProcessor::settle();
+        settle();
     }
 
     std::vector<Hit> renderImpulse (int numSamples)
@@ -172,7 +173,7 @@ TEST_F (AudioRoad, ParameterChangesActInTheNextBlockWithoutTheMessageThread)
     EXPECT_EQ (hosted->getLatencySamples(), 0);
 
     held.release();
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (hosted->getLatencySamples(), 4800);
 }
 
@@ -232,10 +233,10 @@ TEST_F (AudioRoad, LongerBlockThanAnnouncedIsRenderedInPiecesAndLoggedOnce)
 {
     prepare();
     HostedProcessor reference;
-    HostedProcessor::settle();
+    settle();
     reference.setParameter (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
     reference.prepare (48000.0, blockSize);
-    HostedProcessor::settle();
+    settle();
 
     // A noise burst, so that every sample of every piece matters.
     juce::AudioBuffer<float> input (2, 30000);
@@ -370,7 +371,7 @@ protected:
 TEST (AudioRoadBuses, SecondInputBusLeavesTheProcessorUnpreparedAndSilent)
 {
     auto processor = std::make_unique<TwoInputBusProcessor>();
-    HostedProcessor::settle();
+    settle();
     ASSERT_TRUE (processor->addBus (true));
 
     LogCapture log;
@@ -412,7 +413,7 @@ TEST_P (AudioRoadPlayHead, BlockUsesTheTempoAndTimeSignatureInForce)
 {
     const auto& c = GetParam();
     runOnMessageThread ([&] { hosted->setHostSyncEnabled (c.hostSync, nullptr); });
-    HostedProcessor::settle();
+    settle();
     ASSERT_EQ (hosted->isHostSyncAtomic(), c.hostSync);
 
     hosted.setParameter (flat::ParameterType_DryWet, 100.0f);

@@ -67,13 +67,6 @@ public:
     MainPluginProcessor* operator->() const noexcept { return processor.get(); }
     MainPluginProcessor& operator*() const noexcept { return *processor; }
 
-    /** Lets the message thread run everything queued, including what that queues in turn. */
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            drainMessageThread();
-    }
-
     bool setLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
     {
         juce::AudioProcessor::BusesLayout layout;

@@ -18,13 +18,14 @@ namespace
 {
 using quivet::test::HostedProcessor;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 using Set = juce::AudioChannelSet;
 
 /** A saved state with its own points, volume and tempo. */
 juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm, const Set& preferredOutput = {})
 {
     HostedProcessor source;
-    HostedProcessor::settle();
+    settle();
     source.setPoints (std::move (positions));
     source.setParameter (flat::ParameterType_Volume, volumeDb);
     runOnMessageThread ([&]
@@ -105,7 +106,7 @@ TEST (ProcessorThreads, BuiltAndPreparedOnTheHostThreadWhileTheMessageThreadSets
     {
         HostedProcessor hosted;
         hosted.prepare(); // while the deferred reset and the parameters' announcements run
-        HostedProcessor::settle();
+        settle();
         EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 })) << i;
         EXPECT_FLOAT_EQ (hosted->getDryWetProportion(), 0.5f);
     }
@@ -122,7 +123,7 @@ TEST (ProcessorThreads, RestoreRacingThePendingDefaultStateAlwaysKeepsTheRestore
         // Sometimes before, sometimes during, sometimes after the message thread's reset.
         spinMicroseconds (random.nextInt (400));
         hosted.restore (state);
-        HostedProcessor::settle();
+        settle();
 
         ASSERT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.375, 1.25, 2.5 })) << "round " << i;
         ASSERT_EQ (hosted.parameter (flat::ParameterType_Volume).getRealValue(), -18.0f) << "round " << i;
@@ -139,10 +140,10 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
     const auto second = stateWith ({ 0.5, 0.75 }, -9.0f, 130.0, Set::stereo());
 
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     ASSERT_TRUE (hosted.setLayout (Set::stereo(), Set::create7point1point4()));
     hosted.prepare (48000.0, 256);
-    HostedProcessor::settle();
+    settle();
 
     AudioThread audio (*hosted, 12, 256);
     std::atomic<bool> stopParameters { false };
@@ -172,7 +173,7 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
     stopParameters = true;
     parameters.join();
     hosted.restore (second);
-    HostedProcessor::settle();
+    settle();
     audio.stop();
 
     EXPECT_EQ (audio.nonFinite(), 0);
@@ -196,7 +197,7 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWithWorkQueuedForTheMessageThrea
         spinMicroseconds (random.nextInt (300));
         hosted.reset();                    // while the message thread may be running any of it
     }
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (zorv::getPluginInstanceCount(), instancesBefore);
 }
 
@@ -222,7 +223,7 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresIts
     Holder holder;
     {
         auto hosted = std::make_unique<HostedProcessor>();
-        HostedProcessor::settle();
+        settle();
         runOnMessageThread ([&] { holder.subscribe ((*hosted)->getDelayLineList()); });
         holder.armed = true;
 
@@ -230,14 +231,14 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresIts
         holder.entered.wait (-1);
         hosted.reset(); // waits for the running restore, then drops what is queued
     }
-    HostedProcessor::settle();
+    settle();
     EXPECT_TRUE (holder.started.load());
 }
 
 TEST (ProcessorThreads, ProgramChangeFromTheHostThreadIsInPlaceWhenItReturns)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.prepare();
     AudioThread audio (*hosted, 2, 512);
     for (int i = 0; i < 5; ++i)
@@ -260,7 +261,7 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
     const auto state = stateWith (restored, -18.0f, 93.0);
 
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.prepare (22050.0, 256); // prepared points: each swap brings memory to allocate
 
     std::atomic<bool> stop { false };
@@ -291,7 +292,7 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
         std::this_thread::yield();
     stop = true;
     saver.join();
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (hosted.getPointPositions(), defaults);
