@@ -394,11 +394,9 @@ TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
     });
     EXPECT_EQ (source->getOwnBpmAtomic(), 95.0); // what the audio thread uses
 
-    juce::MemoryBlock state;
-    source->getStateInformation (state);
-
+    const auto state = source.save();
     quivet::test::HostedProcessor restored;
-    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    restored.restore (state);
     settle();
     runOnMessageThread ([&]
     {

@@ -191,6 +191,24 @@ public:
         processor->setStateInformation (block.getData(), (int) block.getSize());
     }
 
+    /** The state a fresh instance saves with these points, volume and own tempo, and the
+        preferred output layout when one is given. */
+    static juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm,
+                                        const juce::AudioChannelSet& preferredOutput = {})
+    {
+        HostedProcessor source;
+        settle();
+        source.setPoints (std::move (positions));
+        source.setParameter (flat::ParameterType_Volume, volumeDb);
+        runOnMessageThread ([&]
+        {
+            source->setBpm (bpm, false, nullptr);
+            if (! preferredOutput.isDisabled())
+                source->getPluginChannelConfiguration().setPreferredChannelSet (preferredOutput, false);
+        });
+        return source.save();
+    }
+
     FixedPlayHead playHead;
     std::unique_ptr<MainPluginProcessor> processor;
 };

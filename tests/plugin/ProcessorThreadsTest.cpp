@@ -21,22 +21,6 @@ using quivet::test::runOnMessageThread;
 using quivet::test::settle;
 using Set = juce::AudioChannelSet;
 
-/** A saved state with its own points, volume and tempo. */
-juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm, const Set& preferredOutput = {})
-{
-    HostedProcessor source;
-    settle();
-    source.setPoints (std::move (positions));
-    source.setParameter (flat::ParameterType_Volume, volumeDb);
-    runOnMessageThread ([&]
-    {
-        source->setBpm (bpm, false, nullptr);
-        if (! preferredOutput.isDisabled())
-            source->getPluginChannelConfiguration().setPreferredChannelSet (preferredOutput, false);
-    });
-    return source.save();
-}
-
 void spinMicroseconds (int microseconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (microseconds);
@@ -114,7 +98,7 @@ TEST (ProcessorThreads, BuiltAndPreparedOnTheHostThreadWhileTheMessageThreadSets
 
 TEST (ProcessorThreads, RestoreRacingThePendingDefaultStateAlwaysKeepsTheRestoredState)
 {
-    const auto state = stateWith ({ 0.375, 1.25, 2.5 }, -18.0f, 93.0);
+    const auto state = HostedProcessor::stateWith ({ 0.375, 1.25, 2.5 }, -18.0f, 93.0);
 
     juce::Random random (21);
     for (int i = 0; i < 60; ++i)
@@ -136,8 +120,8 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
 {
     // Host stereo in, 7.1.4 out; the two states prefer different outputs, so each restore
     // changes the running layout and re-prepares the processor under the audio lock.
-    const auto first = stateWith ({ 0.25 }, -3.0f, 110.0, Set::create5point1());
-    const auto second = stateWith ({ 0.5, 0.75 }, -9.0f, 130.0, Set::stereo());
+    const auto first = HostedProcessor::stateWith ({ 0.25 }, -3.0f, 110.0, Set::create5point1());
+    const auto second = HostedProcessor::stateWith ({ 0.5, 0.75 }, -9.0f, 130.0, Set::stereo());
 
     HostedProcessor hosted;
     settle();
@@ -184,7 +168,7 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
 
 TEST (ProcessorThreads, DestroyedOnTheHostThreadWithWorkQueuedForTheMessageThread)
 {
-    const auto state = stateWith ({ 0.5, 1.5 }, -6.0f, 100.0);
+    const auto state = HostedProcessor::stateWith ({ 0.5, 1.5 }, -6.0f, 100.0);
     const auto instancesBefore = zorv::getPluginInstanceCount();
     juce::Random random (8);
     for (int i = 0; i < 24; ++i)
@@ -219,7 +203,7 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresIts
         juce::WaitableEvent entered;
     };
 
-    const auto state = stateWith ({ 0.5, 1.5, 2.5 }, -6.0f, 100.0);
+    const auto state = HostedProcessor::stateWith ({ 0.5, 1.5, 2.5 }, -6.0f, 100.0);
     Holder holder;
     {
         auto hosted = std::make_unique<HostedProcessor>();
@@ -258,7 +242,7 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
 {
     const std::vector<double> restored { 0.375, 1.25, 2.5 };
     const std::vector<double> defaults { 0.25, 0.5, 0.75, 1.0 };
-    const auto state = stateWith (restored, -18.0f, 93.0);
+    const auto state = HostedProcessor::stateWith (restored, -18.0f, 93.0);
 
     HostedProcessor hosted;
     settle();
@@ -270,9 +254,7 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
     {
         while (! stop)
         {
-            juce::MemoryBlock block;
-            hosted->getStateInformation (block);
-            const auto saved = PluginStateBuffer::unpack (block.getData(), block.getSize());
+            const auto saved = hosted.saveObjects();
             std::vector<double> positions;
             for (const auto& point : saved->preset->delayLines->delayLines)
                 positions.push_back (point->position);

@@ -408,17 +408,6 @@ TEST_F (StateTest, RestoredLayoutPreferenceRepreparesTheRunningProcessor)
 // whichever thread it calls from and whatever the message thread is doing.
 namespace
 {
-/** A state with its own points, volume and own tempo. */
-juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm)
-{
-    HostedProcessor source;
-    settle();
-    source.setPoints (std::move (positions));
-    source.setParameter (flat::ParameterType_Volume, volumeDb);
-    runOnMessageThread ([&] { source->setBpm (bpm, false, nullptr); });
-    return source.save();
-}
-
 struct OrderCase
 {
     std::string name;
@@ -446,8 +435,8 @@ const std::vector<double> defaultPositions { 0.25, 0.5, 0.75, 1.0 };
 TEST_P (StateOrder, TheLastCallDecides)
 {
     const auto& [c, onMessageThread] = GetParam();
-    const auto a = stateWith ({ 0.375, 2.5 }, -18.0f, 93.0);
-    const auto other = stateWith ({ 1.25 }, -3.0f, 150.0);
+    const auto a = HostedProcessor::stateWith ({ 0.375, 2.5 }, -18.0f, 93.0);
+    const auto other = HostedProcessor::stateWith ({ 1.25 }, -3.0f, 150.0);
 
     const auto both = [&]
     {
