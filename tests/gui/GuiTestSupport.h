@@ -141,6 +141,17 @@ inline void clickThroughPeer (juce::Component& target, juce::Point<int> localPos
                             Source::defaultPressure, Source::defaultOrientation, time + 2);
 }
 
+/** Waits until no modal window is left. */
+inline bool noModalWindowLeft()
+{
+    return waitUntil ([]
+    {
+        int open = 0;
+        runOnMessageThread ([&] { open = juce::ModalComponentManager::getInstance()->getNumModalComponents(); });
+        return open == 0;
+    });
+}
+
 /** The artefacts folder of the build folder, for pictures that people look at. */
 inline juce::File getArtefactsFolder()
 {

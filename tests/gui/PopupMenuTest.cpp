@@ -99,7 +99,7 @@ protected:
         if (window == nullptr)
             return;
         runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        quivet::test::noModalWindowLeft();
         runOnMessageThread ([this]
         {
             field.reset();
