@@ -52,11 +52,6 @@ protected:
         return HostedProcessor::hits (hosted.process (HostedProcessor::impulse (n, numSamples, hosted->getTotalNumInputChannels()), blockSize));
     }
 
-    void setLatency (int samples)
-    {
-        runOnMessageThread ([&] { hosted->updateLatency (samples); });
-    }
-
     HostedProcessor hosted;
 };
 
