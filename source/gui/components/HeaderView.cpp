@@ -6,6 +6,7 @@
 #include "BinaryData.h"
 
 #include <algorithm>
+#include <cmath>
 
 const juce::String HeaderView::welcomeTooltip =
     juce::String ("Welcome to Quivet Delay! I hope it inspires outstanding and creative sounds in your music. If you "
@@ -26,6 +27,7 @@ HeaderView::LongPressDrawableButton::~LongPressDrawableButton()
 void HeaderView::LongPressDrawableButton::mouseDown (const juce::MouseEvent&)
 {
     // The button's own press handling stays out: no pressed look, no click.
+    pressedAtMs = juce::Time::getMillisecondCounterHiRes();
     startTimer (longPressMs);
 }
 
@@ -36,6 +38,15 @@ void HeaderView::LongPressDrawableButton::mouseUp (const juce::MouseEvent&)
 
 void HeaderView::LongPressDrawableButton::timerCallback()
 {
+    // The framework's timer thread may fire a timer up to its 100-ms polling interval early:
+    // the hold is counted from the press itself, and a short one waits for the rest.
+    const auto remainingMs = (double) longPressMs - (juce::Time::getMillisecondCounterHiRes() - pressedAtMs);
+    if (remainingMs > 0.0)
+    {
+        startTimer (std::max (1, (int) std::ceil (remainingMs)));
+        return;
+    }
+
     stopTimer();
     if (onLongPress)
         onLongPress();

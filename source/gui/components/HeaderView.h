@@ -31,6 +31,8 @@ public:
 
     private:
         void timerCallback() override;
+
+        double pressedAtMs = 0.0;
     };
 
     HeaderView();
