@@ -80,8 +80,12 @@ void DelayLineVoice::process (const InputHistory& input, const juce::dsp::AudioB
     if (values.filtersEnabled)
         filters.process (juce::dsp::ProcessContextReplacing<float> (chainBlock));
 
-    // The pitch shifter runs only while pitch is on; it writes every sample of its block.
+    // The pitch shifter runs only while pitch is on; it writes every sample of its block. When
+    // pitch comes back on, what it still held from the last time must not sound again.
     auto pitchBlock = juce::dsp::AudioBlock<float> (pitchBuffer).getSubBlock (0, numSamples);
+    if (values.pitchEnabled && ! pitchWasEnabled)
+        pitchShifter.reset();
+    pitchWasEnabled = values.pitchEnabled;
     if (values.pitchEnabled)
         pitchShifter.process (juce::dsp::ProcessContextNonReplacing<float> (chainBlock, pitchBlock));
 

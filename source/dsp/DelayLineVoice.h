@@ -76,6 +76,9 @@ private:
     InputHistory::Position historyStart = 0;
     bool historyStartPending = true;
 
+    // Whether the last block ran the pitch shifter: it starts afresh when pitch comes back on.
+    bool pitchWasEnabled = false;
+
     // The stages after the delay, in signal order. The gain has no ramp (a change applies at
     // once), so it is a plain multiplication.
     HighLowPassFilter filters;

@@ -521,6 +521,44 @@ TEST_F (DelayLineTest, PitchSevenSemitonesUpRaisesTheFrequencyByAFifth)
     EXPECT_NEAR (crossings / seconds, 440.0 * std::pow (2.0, 7.0 / 12.0), 10.0);
 }
 
+// The shifter is not run while pitch is off; what it held from the last time pitch was on must
+// not sound when pitch comes back on.
+TEST_F (DelayLineTest, PitchBackOnDoesNotReplayWhatTheShifterHeldBefore)
+{
+    makeLine (0.0);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+    setText (flat::ParameterType_Pitch, "7");
+
+    juce::AudioBuffer<float> input (2, blockSize);
+    long long sample = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i, ++sample)
+        {
+            const auto v = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) sample / sampleRate);
+            input.setSample (0, i, v);
+            input.setSample (1, i, v);
+        }
+        processBlock (input);
+    }
+    ASSERT_GT (output.getMagnitude (0, blockSize), 0.1f); // the shifter holds a tone now
+
+    input.clear();
+    setGlobal (flat::ParameterType_PitchEnabled, 0.0f);
+    for (int block = 0; block < 10; ++block)
+        processBlock (input);
+    setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+
+    auto loudest = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        processBlock (input);
+        loudest = std::max (loudest, output.getMagnitude (0, blockSize));
+    }
+    EXPECT_EQ (loudest, 0.0f);
+}
+
 TEST_F (DelayLineTest, ResetForgetsTheDelayedAudio)
 {
     makeLine (0.25);

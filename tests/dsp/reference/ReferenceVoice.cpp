@@ -161,6 +161,10 @@ void ReferenceVoice::process (const juce::dsp::AudioBlock<float>& input, const j
         filterStage.process (chainBlock);
 
     auto pitchBlock = juce::dsp::AudioBlock<float> (pitchBuffer).getSubBlock (0, numSamples);
+    // Mended here as in the engine: the shifter starts afresh when pitch comes back on.
+    if (pitchOn && ! pitchWasOn)
+        pitchShifter.reset();
+    pitchWasOn = pitchOn;
     if (pitchOn)
     {
         pitchBlock.clear();

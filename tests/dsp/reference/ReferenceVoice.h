@@ -71,6 +71,7 @@ private:
     int numInputChannels = 0;
     int numOutputChannels = 0;
     bool prepared = false;
+    bool pitchWasOn = false;
 };
 
 } // namespace quivet::reference
