@@ -1,6 +1,7 @@
 #include "ParameterTileBase.h"
 
 #include "Fonts.h"
+#include "Palette.h"
 
 #include "BinaryData.h"
 
@@ -63,6 +64,6 @@ std::pair<int, int> ParameterTileBase::getValueRow (juce::Rectangle<int> bounds)
 
 void ParameterTileBase::paintValueBox (juce::Graphics& g, juce::Rectangle<int> box)
 {
-    g.setColour (valueBoxColour);
+    g.setColour (Palette::tileBackground);
     g.fillRoundedRectangle (box.toFloat(), valueBoxCorner);
 }

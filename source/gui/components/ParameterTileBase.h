@@ -17,7 +17,6 @@ public:
     virtual bool hasParameter (const zorv::ChannelConfiguration& configuration) = 0;
 
     // Shared by the tiles' value boxes.
-    static inline const juce::Colour valueBoxColour { 0xff283139 };
     static constexpr float valueBoxCorner = 3.16187f;
 
     /** The label that shows and edits a value: the font, the colour, centred, opened by a
