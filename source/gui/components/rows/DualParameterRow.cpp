@@ -5,7 +5,6 @@
 #include "source/gui/components/Palette.h"
 
 #include "source/plugin/MainParameter.h"
-#include "source/plugin/SettingsValues.h"
 #include "source/plugin/TypedParameter.h"
 
 #include <algorithm>
@@ -69,11 +68,6 @@ bool DualParameterRow::hasParameter (const zorv::ChannelConfiguration& configura
 void DualParameterRow::createPoint (double bars, float)
 {
     context.getDelayLineList().createDelayLine (bars);
-}
-
-bool DualParameterRow::isSnapEnabled() const
-{
-    return static_cast<bool> (context.getSettingsValues().snapToGrid.getValue());
 }
 
 DualParameterRow::PointRecord* DualParameterRow::findRecord (int id) const

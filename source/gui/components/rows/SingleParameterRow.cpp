@@ -3,7 +3,6 @@
 #include "SingleParameterContextMenu.h"
 
 #include "source/plugin/MainParameter.h"
-#include "source/plugin/SettingsValues.h"
 #include "source/plugin/TypedParameter.h"
 
 SingleParameterRow::SingleParameterRow (PluginContext& pluginContext, flat::ParameterType parameterType,
@@ -33,11 +32,6 @@ bool SingleParameterRow::hasParameter (const zorv::ChannelConfiguration& configu
 void SingleParameterRow::createPoint (double bars, float normalisedValue)
 {
     context.getDelayLineList().createDelayLine (type, bars, normalisedValue);
-}
-
-bool SingleParameterRow::isSnapEnabled() const
-{
-    return static_cast<bool> (context.getSettingsValues().snapToGrid.getValue());
 }
 
 DelayLinePoint* SingleParameterRow::findPoint (int id) const
