@@ -94,7 +94,7 @@ void DualParameterRow::onDelayLineUpdated (int id, const DelayLine* line)
         std::vector<std::unique_ptr<PointRecord>> removed;
         for (auto it = records.begin(); it != records.end();)
         {
-            if ((*it)->first->getId() == id || (*it)->second->getId() == id)
+            if ((*it)->first->getId() == id)
             {
                 removed.push_back (std::move (*it));
                 it = records.erase (it);
@@ -193,7 +193,6 @@ void DualParameterRow::resized()
             handle->setBounds (placeHandle (handle->getPosition(), handle->getClampedValue(), getHeight(),
                                                                 barWidth, handleSize));
         record->connector->setBounds (placeConnector (record->first->getBounds(), record->second->getBounds()));
-        record->connector->repaint();
     }
 }
 

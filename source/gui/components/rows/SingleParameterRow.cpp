@@ -15,7 +15,6 @@ SingleParameterRow::SingleParameterRow (PluginContext& pluginContext, flat::Para
 {
     DelayLineList::Subscriber::subscribe (context.getDelayLineList());
     PluginContext::Subscriber::subscribe (context);
-    repaint();
 }
 
 SingleParameterRow::~SingleParameterRow()
