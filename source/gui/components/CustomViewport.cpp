@@ -4,6 +4,17 @@ CustomViewport::CustomViewport() : juce::Viewport (juce::String()) {}
 
 CustomViewport::~CustomViewport() = default;
 
+void CustomViewport::ignoreDragsOf (juce::Component& component, tovk::Subscription& guard)
+{
+    juce::Component::SafePointer<juce::Component> safe (&component);
+    guard = tovk::Subscription ([safe]
+    {
+        if (safe != nullptr)
+            safe->setViewportIgnoreDragFlag (false);
+    });
+    component.setViewportIgnoreDragFlag (true);
+}
+
 void CustomViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
     subscribers.forEach ([this, &newVisibleArea] (Subscriber& subscriber)

@@ -77,6 +77,11 @@ public:
     CustomViewport();
     ~CustomViewport() override;
 
+    /** Keeps any enclosing viewport from scrolling on the component's drags (its
+        viewport-ignore-drag flag) until the guard is released or replaced; an action still held
+        there runs first. For a press that must drag the control, not the view. */
+    static void ignoreDragsOf (juce::Component& component, tovk::Subscription& guard);
+
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
 
     tovk::SubscriberList<Subscriber> subscribers;

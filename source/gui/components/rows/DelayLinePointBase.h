@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/juce/Subscription.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -66,7 +68,7 @@ public:
     bool isPrecisionMode() const noexcept { return precisionMode; }
     /** The copy made by the current Option-press, -1 when there is none. */
     int getDuplicateId() const noexcept { return duplicateId; }
-    bool isGestureInProgress() const noexcept { return static_cast<bool> (mouseUpCleanup); }
+    bool isGestureInProgress() const noexcept { return dragGuard.isActive(); }
 
     static const juce::String& getTooltipText();
 
@@ -75,8 +77,6 @@ protected:
     const int id;
 
 private:
-    void runMouseUpCleanup();
-
     DragCallback onDrag;
     DuplicateDragCallback onDuplicateDrag;
     DoubleClickCallback onDoubleClick;
@@ -84,7 +84,7 @@ private:
 
     juce::Rectangle<int> boundsAtMouseDown;
     bool precisionMode = false;
-    std::function<void()> mouseUpCleanup; // set from a mouse-down until its mouse-up
+    tovk::Subscription dragGuard; // from a mouse-down until its mouse-up
     int duplicateId = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayLinePointBase)
