@@ -169,10 +169,7 @@ float MainPluginProcessor::getDryWetProportion() const noexcept
 
 float MainPluginProcessor::getParameterDefault (flat::ParameterType type)
 {
-    for (const auto& definition : getParameterDefinitions())
-        if (definition.type == type)
-            return definition.defaultValue;
-    return 0.0f;
+    return ParameterFacts::of (type).defaultValue;
 }
 
 //==============================================================================================

@@ -235,9 +235,7 @@ void PluginStateManager::resetLocked (Announcements& changed)
 
 void PluginStateManager::resetParametersLocked (Announcements& changed)
 {
-    if (auto* dryWet = processor.getDryWetParameter())
-        setParameterLocked (*dryWet, dryWet->convertTo0to1 (MainPluginProcessor::defaultDryWet), changed);
-
+    // Dry/wet among them: its default is the 50 % a reset gives.
     for (auto* parameter : processor.juce::AudioProcessor::getParameters())
         if (auto* typed = dynamic_cast<TypedParameter*> (parameter))
             setParameterLocked (*typed, typed->getDefaultValue(), changed);
