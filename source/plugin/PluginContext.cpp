@@ -163,14 +163,6 @@ PluginContext::SavedFields PluginContext::getSavedFields() const
     return { ownBpm, hostSyncEnabled, tooltipsEnabled, gridSettings, timelineSettings };
 }
 
-void PluginContext::clampTimelineSettings()
-{
-    auto limited = timelineSettings;
-    limitTimelineSettings (limited);
-    const std::lock_guard lock (fieldsMutex);
-    timelineSettings = limited;
-}
-
 void PluginContext::limitTimelineSettings (flat::TimelineSettingsT& t)
 {
     // Comparisons written so that a NaN zoom or scroll falls to the nearest safe value.

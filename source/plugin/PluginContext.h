@@ -137,10 +137,8 @@ public:
     /** A copy of the saved fields, taken whole under the context's lock. Any thread. */
     SavedFields getSavedFields() const;
 
-    /** Zoom into 0.3..10, scrollX to 0 or above, numBars into 1..100; scrollY unchanged. */
-    void clampTimelineSettings();
-
-    /** The same limits on any timeline settings (what the context would store). */
+    /** The limits the context stores timeline settings within: zoom into 0.3..10, scrollX to 0
+        or above, numBars into 1..100; scrollY unchanged. */
     static void limitTimelineSettings (flat::TimelineSettingsT& settings);
 
 private:
