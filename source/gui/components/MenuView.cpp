@@ -291,16 +291,12 @@ void MenuView::launchChannelConfiguration (PluginChannelConfiguration& configura
     if (root == nullptr)
         return;
 
+    // Otherwise the window's defaults: see-through, with a shadow, closed by Escape or a press
+    // outside, not resizable.
     CustomDialogWindow::Options options;
-    options.background = juce::Colour (0x00000000);
     options.anchor = root;
     options.position = channelPopupCentredPosition;
     options.parent = root;
-    options.dropShadow = true;
-    options.escapeKeyTriggersCloseButton = true;
-    options.closeOnClickOutside = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
     CustomDialogWindow::launch (options, std::move (popup));
 }
 
