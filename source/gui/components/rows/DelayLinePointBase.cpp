@@ -21,11 +21,6 @@ void DelayLinePointBase::setOnDrag (DragCallback callback)
     onDrag = std::move (callback);
 }
 
-void DelayLinePointBase::setOnDuplicateDrag (DuplicateDragCallback callback)
-{
-    onDuplicateDrag = std::move (callback);
-}
-
 void DelayLinePointBase::setOnDoubleClick (DoubleClickCallback callback)
 {
     onDoubleClick = std::move (callback);
@@ -76,9 +71,8 @@ void DelayLinePointBase::mouseDrag (const juce::MouseEvent& e)
     }
     else if (e.mods.isLeftButtonDown() && e.mods.isAltDown() && duplicateId >= 0)
     {
-        // The pressed point moves; its copy stays where the press was.
-        if (onDuplicateDrag)
-            onDuplicateDrag (id, e);
+        // The pressed point moves as by a plain drag; its copy stays where the press was.
+        forwardMouseDrag (e, juce::ModifierKeys::altModifier);
     }
 }
 

@@ -10,15 +10,16 @@
 class DelayLineList;
 
 /** The gestures of a delay point's handle on a timeline row, without painting. The handle
-    stands for the point by its id; moving, duplicating, resetting and opening the menu go to
-    callbacks its row sets, removing and duplicating straight to the point list.
+    stands for the point by its id; moving, resetting and opening the menu go to callbacks its
+    row sets, removing and duplicating straight to the point list.
 
     | gesture                                  | effect                                          |
     |------------------------------------------|-------------------------------------------------|
     | left press, then drag                    | drag callback                                   |
     | Command held at the press, then drag     | the same drag with precision (a tenth as far)   |
     | Option + left press                      | the list duplicates the point where it is       |
-    | Option + left drag after that press      | duplicate-drag callback (moves the pressed one) |
+    | Option + left drag after that press      | drag callback, as without Option (moves the     |
+    |                                          | pressed one; the copy stays)                    |
     | right press                              | the point's menu                                |
     | Control + right press                    | the list removes the point                      |
     | double click                             | double-click callback                           |
@@ -33,7 +34,6 @@ class DelayLinePointBase : public juce::Component,
 public:
     using DragCallback = std::function<void (int id, juce::Rectangle<int> boundsAtMouseDown, const juce::MouseEvent& e,
                                              bool precision)>;
-    using DuplicateDragCallback = std::function<void (int id, const juce::MouseEvent& e)>;
     using DoubleClickCallback = std::function<void (int id)>;
     using ContextMenuFactory = std::function<std::unique_ptr<juce::Component> (int id)>;
 
@@ -49,7 +49,6 @@ public:
     juce::String getTooltip() override;
 
     void setOnDrag (DragCallback callback);
-    void setOnDuplicateDrag (DuplicateDragCallback callback);
     void setOnDoubleClick (DoubleClickCallback callback);
     void setContextMenuFactory (ContextMenuFactory factory);
 
@@ -78,7 +77,6 @@ protected:
 
 private:
     DragCallback onDrag;
-    DuplicateDragCallback onDuplicateDrag;
     DoubleClickCallback onDoubleClick;
     ContextMenuFactory contextMenuFactory;
 

@@ -128,22 +128,6 @@ void DualParameterRow::onDelayLineUpdated (int id, const DelayLine* line)
         made->connector->setOnDrag ([this] (int pointId, juce::Rectangle<int> bounds, const juce::MouseEvent& e, bool precision)
                                     { dragConnector (pointId, bounds, e, precision); });
 
-        made->first->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findRecord (pointId))
-                pressed->first->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
-        made->second->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findRecord (pointId))
-                pressed->second->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
-        made->connector->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findRecord (pointId))
-                pressed->connector->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
-
         made->first->setOnDoubleClick ([this] (int pointId) { context.getDelayLineList().resetDelayLineParameter (pointId, firstType); });
         made->second->setOnDoubleClick ([this] (int pointId) { context.getDelayLineList().resetDelayLineParameter (pointId, secondType); });
         made->connector->setOnDoubleClick ([this] (int pointId)

@@ -72,11 +72,6 @@ void SingleParameterRow::onDelayLineUpdated (int id, const DelayLine* line)
         auto made = std::make_unique<DelayLinePoint> (id, colour, &list, type == flat::ParameterType_Volume);
         made->setOnDrag ([this] (int pointId, juce::Rectangle<int> bounds, const juce::MouseEvent& e, bool precision)
                          { dragPoint (pointId, bounds, e, precision, type); });
-        made->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findPoint (pointId))
-                pressed->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
         made->setOnDoubleClick ([this] (int pointId) { context.getDelayLineList().resetDelayLineParameter (pointId, type); });
         made->setContextMenuFactory ([this] (int pointId) -> std::unique_ptr<juce::Component>
         {
