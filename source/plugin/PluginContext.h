@@ -7,6 +7,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -88,6 +90,9 @@ public:
     static constexpr int minimumNumBars = 1;
     static constexpr int maximumNumBars = 100;
 
+    /** The grid divisions of a bar the user chooses among, in order. */
+    static constexpr std::array<std::int32_t, 7> divisions { 1, 2, 4, 8, 16, 32, 64 };
+
     PluginContext();
     virtual ~PluginContext();
 
@@ -123,7 +128,7 @@ public:
     /** Edits the stored grid settings in place and announces them; no limits. */
     void updateGridSettings (const GridUpdate& update);
 
-    /** Steps the division along 1, 2, 4, 8, 16, 32, 64; nothing at the ends or off the sequence. */
+    /** Steps the division along `divisions`; nothing at the ends or off the sequence. */
     void increaseDivision();
     void decreaseDivision();
 
