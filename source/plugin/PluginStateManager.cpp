@@ -12,12 +12,6 @@
 
 namespace
 {
-bool isOnMessageThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
-}
-
 template <typename T>
 std::unique_ptr<T> copyOf (const std::unique_ptr<T>& object)
 {
@@ -265,7 +259,7 @@ void PluginStateManager::schedulePendingLocked()
     if (pending.isEmpty())
         return;
 
-    if (isOnMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
         applyPendingLocked();
         return;
