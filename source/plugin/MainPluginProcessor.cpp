@@ -337,7 +337,7 @@ void MainPluginProcessor::bpmChanged (bool fromHost, double bpm)
         return;
 
     // The settings menu passes on whatever was typed; the audio thread needs a usable tempo.
-    if (! (std::isfinite (bpm) && bpm > 0.0))
+    if (! isUsableBpm (bpm))
     {
         SPDLOG_WARN ("Tempo {} is not usable, keeping {}", bpm, ownBpm.load());
         return;

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -89,6 +90,9 @@ public:
     static constexpr double maximumZoom = 10.0;
     static constexpr int minimumNumBars = 1;
     static constexpr int maximumNumBars = 100;
+
+    /** A tempo the engine can run at: a finite number of BPM above 0. */
+    static bool isUsableBpm (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
 
     /** The grid divisions of a bar the user chooses among, in order. */
     static constexpr std::array<std::int32_t, 7> divisions { 1, 2, 4, 8, 16, 32, 64 };

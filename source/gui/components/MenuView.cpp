@@ -79,7 +79,7 @@ std::optional<double> MenuView::parseTempo (const juce::String& text)
     // The framework's number reader: white space skipped, the leading decimal number taken, 0
     // when there is none. It also reads the words inf and nan, which are no tempo.
     const auto bpm = static_cast<double> (text.getFloatValue());
-    if (std::isfinite (bpm) && bpm > 0.0)
+    if (PluginContext::isUsableBpm (bpm))
         return bpm;
     return std::nullopt;
 }
