@@ -233,8 +233,6 @@ public:
     void setRule (juce::dsp::PannerRule rule) noexcept override;
     void reset() noexcept override;
 
-    const SurroundRouting& getRouting() const noexcept { return routing; }
-
 protected:
     explicit RoutedSurroundPanner (const SurroundRouting& routingToUse);
 

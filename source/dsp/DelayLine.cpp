@@ -88,11 +88,6 @@ DelayLine::GlobalValues DelayLine::readGlobalValues (const GlobalParameters& par
     return values;
 }
 
-int DelayLine::getPitchLatencySamples (double rate) noexcept
-{
-    return PitchShifter::getLatencySamplesAt (rate);
-}
-
 DelayLine::DelayLine (const juce::Array<juce::AudioProcessorParameter*>& parameters)
     : id (++lastId)
 {
@@ -126,8 +121,7 @@ void DelayLine::prepare (double newSampleRate, int newMaximumBlockSize, const zo
         return;
     }
 
-    sampleRate.store (newSampleRate);
-    preparedConfiguration = configuration;
+    sampleRate = newSampleRate;
 
     voice.setLayout (configuration);
     voice.prepare ({ newSampleRate, (juce::uint32) newMaximumBlockSize, (juce::uint32) out.size() });
@@ -169,7 +163,7 @@ bool DelayLine::process (const InputHistory& input, const juce::dsp::AudioBlock<
 
     // Delay time: 10 s at most, whatever the position and the tempo.
     const auto delayMs = getDelayMilliseconds (timeSignature, positionBars.load(), bpm);
-    const auto delaySamples = static_cast<float> (sampleRate.load() * delayMs / 1000.0);
+    const auto delaySamples = static_cast<float> (sampleRate * delayMs / 1000.0);
 
     voice.process (input, output, delaySamples, takeControlValues (globals));
     return true;

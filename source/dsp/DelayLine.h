@@ -16,7 +16,6 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,7 +73,6 @@ public:
     using ControlValues = DelayLineVoice::ControlValues;
 
     static constexpr double maximumDelayMs = 10000.0;
-    static constexpr float silenceDb = DelayLineVoice::silenceDb;
     static constexpr std::size_t numBindings = 13;
     static constexpr std::size_t pitchEnabledBinding = 12; ///< PitchEnabled's place in binding order
 
@@ -92,9 +90,6 @@ public:
 
     /** One read of each parameter's value (0 for a missing one). Any thread; allocates nothing. */
     static GlobalValues readGlobalValues (const GlobalParameters& parameters) noexcept;
-
-    /** Samples of the pitch shifter's latency at a sample rate: 0.1 s (4800 at 48 kHz). */
-    static int getPitchLatencySamples (double sampleRate) noexcept;
 
     /** parameters: the processor's parameter list; the first `TypedParameter` of each bound
         kind becomes that binding's global parameter. */
@@ -189,9 +184,8 @@ public:
 
     /** The values a block starting now would render with. Any thread. */
     ControlValues getControlValues() const noexcept;
-    const zorv::ChannelConfiguration& getPreparedConfiguration() const noexcept { return preparedConfiguration; }
+    const zorv::ChannelConfiguration& getPreparedConfiguration() const noexcept { return voice.getLayout(); }
     bool isPrepared() const noexcept { return prepared; }
-    double getSampleRate() const noexcept { return sampleRate.load(); }
 
 private:
     /** Binding i's effective value for the sum of its global value and offset, written into
@@ -203,7 +197,7 @@ private:
     const ControlValues& takeControlValues (const GlobalValues& globals) noexcept;
 
     const int id;
-    std::atomic<double> sampleRate { 48000.0 }; // written by prepare, read by any thread
+    double sampleRate = 0.0;                    // written by prepare, read by process
     std::atomic<double> positionBars { 0.0 };   // message thread writes, audio thread reads
 
     // The audio thread's own: the last block's values and the sums they came from.
@@ -214,7 +208,6 @@ private:
     DelayLineVoice voice;
     std::atomic<int> latencySamples { 0 }; // the pitch shifter's; written by prepare, read by any thread
     bool prepared = false;
-    zorv::ChannelConfiguration preparedConfiguration;
 
     std::vector<MainAndGridParameter> bindings;
 

@@ -1,4 +1,5 @@
 #include "DelayLineList.h"
+#include "PitchShifter.h"
 
 #include "source/plugin/MainParameter.h"
 #include "source/plugin/PluginContext.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -239,21 +242,26 @@ DelayLine* DelayLineList::getDelayLine (int id) const
     return nullptr;
 }
 
-std::vector<DelayLine*> DelayLineList::getPoints() const
+template <typename Take>
+auto DelayLineList::collectPoints (Take&& take) const
 {
-    std::vector<DelayLine*> result;
-    size_t count = 0;
+    std::vector<std::decay_t<decltype (take (std::declval<DelayLine&>()))>> items;
     for (;;)
     {
-        result.reserve (count);
+        // A point added between the count and the lock leaves the storage short: again.
+        items.reserve ((size_t) getNumDelayLines());
         const std::lock_guard lock (mutex);
-        count = points.size();
-        if (result.capacity() < count)
+        if (items.capacity() < points.size())
             continue;
         for (const auto& line : points)
-            result.push_back (line.get());
-        return result;
+            items.push_back (take (*line));
+        return items;
     }
+}
+
+std::vector<DelayLine*> DelayLineList::getPoints() const
+{
+    return collectPoints ([] (DelayLine& line) { return &line; });
 }
 
 std::vector<int> DelayLineList::getIds() const
@@ -366,7 +374,7 @@ void DelayLineList::prepare (const juce::dsp::ProcessSpec& processSpec, const zo
 
             for (auto& line : points)
                 line->prepare (processSpec.sampleRate, (int) processSpec.maximumBlockSize, configuration);
-            pitchLatencySamples.store (DelayLine::getPitchLatencySamples (processSpec.sampleRate));
+            pitchLatencySamples.store (PitchShifter::getLatencySamplesAt (processSpec.sampleRate));
         }
         else
         {
@@ -475,27 +483,9 @@ std::size_t DelayLineList::getHistoryMemoryBytes() const
 //==============================================================================================
 std::unique_ptr<flat::DelayLineListT> DelayLineList::toFlat() const
 {
-    // The positions and offsets are copied under the mutex into storage reserved before it;
-    // the saved form (many small allocations) is built after.
-    std::vector<DelayLine::Offsets> offsets;
-    for (;;)
-    {
-        size_t count = 0;
-        {
-            const std::lock_guard lock (mutex);
-            count = points.size();
-        }
-        offsets.clear();
-        offsets.reserve (count + 4);
-
-        const std::lock_guard lock (mutex);
-        if (points.size() > offsets.capacity())
-            continue;
-
-        for (const auto& line : points)
-            offsets.push_back (line->getOffsets());
-        break;
-    }
+    // The positions and offsets are copied under the mutex; the saved form (many small
+    // allocations) is built after.
+    const auto offsets = collectPoints ([] (const DelayLine& line) { return line.getOffsets(); });
 
     auto record = std::make_unique<flat::DelayLineListT>();
     record->delayLines.reserve (offsets.size());

@@ -24,7 +24,6 @@
 
 class MainParameter;
 class PluginContext;
-class TypedParameter;
 
 /** The delay engine: owns every delay point of an instance, adds, duplicates and removes them,
     forwards the editor's edits to a point by id, runs all points for the processor and sums
@@ -217,6 +216,10 @@ private:
     /** Prepares the points for the list's current preparation unless they already are
         (preparedFor), outside the mutex; returns the preparation's generation. */
     std::uint64_t prepareForCurrent (const std::vector<DelayLine*>& added, std::optional<std::uint64_t> preparedFor) const;
+    /** take (point) for every point in list order, gathered under the mutex into storage
+        reserved before it: nothing is allocated while the audio thread may be waiting. */
+    template <typename Take>
+    auto collectPoints (Take&& take) const;
     /** The points in list order, looked at under the mutex (message thread: they stay alive
         for the rest of the turn). */
     std::vector<DelayLine*> getPoints() const;

@@ -11,14 +11,13 @@ void DelayLineVoice::setLayout (const zorv::ChannelConfiguration& newLayout)
 void DelayLineVoice::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
     maximumBlockSize = std::max (1, (int) processSpec.maximumBlockSize);
-    numInputChannels = std::max (1, layout.input.size());
-    numOutputChannels = std::max (1, layout.output.size());
+    const auto numInputChannels = std::max (1, layout.input.size());
+    const auto numOutputChannels = std::max (1, layout.output.size());
 
     const juce::dsp::ProcessSpec inputSpec { processSpec.sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numInputChannels };
     const juce::dsp::ProcessSpec outputSpec { processSpec.sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numOutputChannels };
 
-    if (chainBuffer.getNumChannels() != numInputChannels || chainBuffer.getNumSamples() != maximumBlockSize)
-        chainBuffer.setSize (numInputChannels, maximumBlockSize);
+    chainBuffer.setSize (numInputChannels, maximumBlockSize);
     chainBuffer.clear();
     pitchBuffer.setSize (numInputChannels, maximumBlockSize);
     pitchBuffer.clear();
@@ -40,7 +39,6 @@ void DelayLineVoice::reset() noexcept
 {
     historyStartPending = true;
     filters.reset();
-    chainBuffer.clear();
     panner.reset();
     pitchShifter.reset();
 }
@@ -82,13 +80,10 @@ void DelayLineVoice::process (const InputHistory& input, const juce::dsp::AudioB
     if (values.filtersEnabled)
         filters.process (juce::dsp::ProcessContextReplacing<float> (chainBlock));
 
-    // The pitch shifter runs only while pitch is on.
+    // The pitch shifter runs only while pitch is on; it writes every sample of its block.
     auto pitchBlock = juce::dsp::AudioBlock<float> (pitchBuffer).getSubBlock (0, numSamples);
     if (values.pitchEnabled)
-    {
-        pitchBlock.clear();
         pitchShifter.process (juce::dsp::ProcessContextNonReplacing<float> (chainBlock, pitchBlock));
-    }
 
     auto outputBlock = output.getSubBlock (0, numSamples);
     panner.process (juce::dsp::ProcessContextNonReplacing<float> (values.pitchEnabled ? pitchBlock : chainBlock, outputBlock));

@@ -71,8 +71,6 @@ public:
 private:
     zorv::ChannelConfiguration layout;
     int maximumBlockSize = 0;
-    int numInputChannels = 0;
-    int numOutputChannels = 0;
 
     // Where this voice's history starts: the first block after a preparation or a reset.
     InputHistory::Position historyStart = 0;

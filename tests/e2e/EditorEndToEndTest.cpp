@@ -39,9 +39,9 @@ protected:
     {
         ASSERT_TRUE (context.host().setLayout (Set::stereo(), output));
         context.host().prepare (48000.0, 512);
-        EditorContext::settle();
+        settle();
         runOnMessageThread ([this] { window = std::make_unique<EditorWindow> (*context); });
-        EditorContext::settle();
+        settle();
     }
 
     PluginEditor& editor() const { return window->get(); }
@@ -58,7 +58,7 @@ protected:
     void click (juce::Point<int> inEditor)
     {
         runOnMessageThread ([&] { PeerMouse (editor()).click (inEditor); });
-        EditorContext::settle();
+        settle();
     }
 
     void clickOn (juce::Component& c)
@@ -87,7 +87,7 @@ protected:
                 typed = true;
             });
         }
-        EditorContext::settle();
+        settle();
         return typed;
     }
 
@@ -283,7 +283,7 @@ TEST_F (EditorSession, ChoosingFivePointOneShowsSevenTiles)
     });
     clickOn (popup->closeButton);
     EXPECT_TRUE (noModalWindowLeft());
-    EditorContext::settle();
+    settle();
 
     EXPECT_EQ (visibleTiles(), 7);
     runOnMessageThread ([this] { EXPECT_EQ (mainView().getGrid().getNumVisibleRows(), 7); });

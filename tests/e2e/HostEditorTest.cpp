@@ -42,10 +42,10 @@ const Places& places()
     {
         Places p;
         HostedProcessor hosted;
-        HostedProcessor::settle();
+        settle();
         hosted.setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
         hosted.prepare();
-        HostedProcessor::settle();
+        settle();
         runOnMessageThread ([&]
         {
             PluginEditor editor (*hosted);
@@ -71,7 +71,7 @@ const Places& places()
             p.gridProbe = editor.getLocalPoint (&view.getGrid(), juce::Point<int> (60 + 75 * 7 + 30, 30));
             p.volumeTileProbe = { 10, MainView::heightAboveGrid + 10 };
         });
-        HostedProcessor::settle();
+        settle();
         return p;
     }();
     return computed;

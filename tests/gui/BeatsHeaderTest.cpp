@@ -83,7 +83,7 @@ protected:
             scroll.mouseDrag (mouseEvent (part, start + juce::Point<float> (dx, 0.0f), left, start));
             scroll.mouseUp (mouseEvent (part, start + juce::Point<float> (dx, 0.0f), left, start));
         });
-        EditorContext::settle();
+        settle();
     }
 
     EditorContext context;
@@ -168,7 +168,7 @@ TEST_F (Header, DraggingTheEdgesZooms)
         t.zoom = 1.0;
         context->setTimelineSettings (t);
     });
-    EditorContext::settle();
+    settle();
     drag (thumb().rightEdge, 100.0f);
     EXPECT_DOUBLE_EQ (settings().zoom, 0.8);
     drag (thumb().rightEdge, 1000.0f);

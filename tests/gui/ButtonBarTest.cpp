@@ -14,6 +14,7 @@ namespace
 using quivet::test::MessageBoxDriver;
 using quivet::test::StandInContext;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 using T = flat::ParameterType;
 
 class FeatureButtons : public ::testing::Test
@@ -24,7 +25,7 @@ protected:
     void TearDown() override
     {
         runOnMessageThread ([this] { bar.reset(); });
-        MessageBoxDriver::settle();
+        settle();
         quivet::test::destroyOnMessageThread (context);
     }
 
@@ -65,7 +66,7 @@ protected:
     juce::Component* clickClearAll()
     {
         runOnMessageThread ([this] { bar->getClearButton().triggerClick(); });
-        MessageBoxDriver::settle();
+        settle();
         juce::Component* window = nullptr;
         runOnMessageThread ([&] { window = bar->getMessageBox().getWindow(); });
         return window;
@@ -225,7 +226,7 @@ TEST_F (FeatureButtons, TheBarTakesItsOpenBoxWithIt)
     addPoints();
     ASSERT_NE (clickClearAll(), nullptr);
     runOnMessageThread ([this] { bar.reset(); });
-    MessageBoxDriver::settle();
+    settle();
     runOnMessageThread ([] { EXPECT_TRUE (MessageBoxDriver::openAlertWindows().isEmpty()); });
     EXPECT_EQ (numPoints(), 3);
 }

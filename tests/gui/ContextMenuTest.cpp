@@ -70,7 +70,7 @@ protected:
         {
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         });
-        waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        quivet::test::noModalWindowLeft();
         runOnMessageThread ([this]
         {
             root->setLookAndFeel (nullptr);

@@ -76,7 +76,7 @@ protected:
             anchor.reset();
             parent.reset();
         });
-        waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        quivet::test::noModalWindowLeft();
     }
 
     CustomDialogWindow::Options options()

@@ -109,7 +109,7 @@ protected:
     {
         ASSERT_TRUE (context.host().setLayout (in, out));
         context.host().prepare(); // the running pair follows the host's
-        EditorContext::settle();
+        settle();
     }
 
     EditorContext context;
@@ -192,7 +192,7 @@ TEST_F (Grid, CommandWheelZoomsAndOptionWheelChangesTheDivision)
             juce::MouseWheelDetails details { 0.0f, dy, false, false, false };
             grid.mouseWheelMove (mouseEvent (grid, { 500, 100 }, mods, { 500, 100 }), details);
         });
-        EditorContext::settle();
+        settle();
     };
     const auto zoom = [this] { double z = 0; runOnMessageThread ([&] { z = context->getTimelineSettings().zoom; }); return z; };
     const auto division = [this] { int d = 0; runOnMessageThread ([&] { d = context->getGridSettings().division; }); return d; };
@@ -227,7 +227,7 @@ TEST_F (Grid, CommandWheelZoomsAndOptionWheelChangesTheDivision)
 TEST_F (Grid, BuildingLayingOutAndClosingKeepTheSavedScroll)
 {
     runOnMessageThread ([this] { context->setTimelineSettings (timeline (4, 1.0, 1.5, 1.0)); });
-    EditorContext::settle();
+    settle();
     ASSERT_EQ (scroll(), std::make_pair (1.5, 1.0));
 
     runOnMessageThread ([this] { area = std::make_unique<GridArea> (*context); });
@@ -236,7 +236,7 @@ TEST_F (Grid, BuildingLayingOutAndClosingKeepTheSavedScroll)
     runOnMessageThread ([this] { area->setBounds (0, 0, 900, 479); });
     EXPECT_EQ (scroll(), std::make_pair (1.5, 1.0)) << "after the first layout";
 
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this]
     {
         EXPECT_EQ (area->gridViewport.getWidth(), 733);
@@ -274,7 +274,7 @@ TEST_F (Grid, ZoomingInAtTheRightEndKeepsTheViewWhereItWas)
         EXPECT_EQ (area->gridViewport.getViewPositionX(), 1260 - area->gridViewport.getViewWidth());
         context->PluginContext::updateTimelineSettings ([] (flat::TimelineSettingsT& t) { t.zoom = t.zoom + 0.2 * t.zoom; }, zorv::CallbackStrategy::async);
     });
-    EditorContext::settle();
+    settle();
 
     EXPECT_DOUBLE_EQ (scroll().first, before);
     runOnMessageThread ([this, before]

@@ -104,6 +104,19 @@ inline bool hasDisplay()
     if (! ::quivet::test::hasDisplay())                                   \
     GTEST_SKIP() << "needs an X display (run under scripts/with-display.sh)"
 
+/** A mouse event for a component as the framework delivers it, without a window: position and
+    mouse-down position in the component's coordinates. */
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
+                                    juce::Point<float> mouseDownPosition, int numberOfClicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, mouseDownPosition, now,
+                             numberOfClicks, position != mouseDownPosition);
+}
+
 /** A left click through the peer of the target's window, at a point in the target's
     coordinates, as the window system would deliver it. Message thread. */
 inline void clickThroughPeer (juce::Component& target, juce::Point<int> localPosition)
@@ -126,6 +139,17 @@ inline void clickThroughPeer (juce::Component& target, juce::Point<int> localPos
                             Source::defaultPressure, Source::defaultOrientation, time + 1);
     peer->handleMouseEvent (Source::InputSourceType::mouse, position, juce::ModifierKeys::noModifiers,
                             Source::defaultPressure, Source::defaultOrientation, time + 2);
+}
+
+/** Waits until no modal window is left. */
+inline bool noModalWindowLeft()
+{
+    return waitUntil ([]
+    {
+        int open = 0;
+        runOnMessageThread ([&] { open = juce::ModalComponentManager::getInstance()->getNumModalComponents(); });
+        return open == 0;
+    });
 }
 
 /** The artefacts folder of the build folder, for pictures that people look at. */

@@ -18,6 +18,7 @@
 namespace
 {
 using quivet::test::StandInContext;
+using quivet::test::mouseEvent;
 using quivet::test::PeerMouse;
 using quivet::test::runOnMessageThread;
 using quivet::test::TestWindow;
@@ -106,7 +107,7 @@ protected:
         if (context == nullptr)
             return;
         runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        quivet::test::MessageBoxDriver::settle();
+        quivet::test::settle();
         runOnMessageThread ([this]
         {
             window.reset();
@@ -143,15 +144,10 @@ protected:
     std::unique_ptr<TestWindow> window;
 };
 
-/** A press or release of the given button as the logo's mouse listener receives it. Sent
-    directly: under a virtual display the window system reports no held button, and the
-    framework would soon release one pressed through the window. */
-juce::MouseEvent mouseEvent (juce::Component& target, juce::ModifierKeys mods)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 35.0f }, mods, 1.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &target, &target, now, { 100.0f, 35.0f }, now, 1, false);
-}
+/** Where the logo is pressed. Presses and releases go to the logo's mouse listener directly:
+    under a virtual display the window system reports no held button, and the framework would
+    soon release one pressed through the window. */
+const juce::Point<float> onLogo { 100.0f, 35.0f };
 
 TEST_F (LogoOnScreen, HoldingTheLogoForASecondOpensTheMenuOnce)
 {
@@ -160,7 +156,7 @@ TEST_F (LogoOnScreen, HoldingTheLogoForASecondOpensTheMenuOnce)
     {
         auto& logo = header->getLogoButton();
         start = std::chrono::steady_clock::now();
-        logo.mouseDown (mouseEvent (logo, juce::ModifierKeys::leftButtonModifier));
+        logo.mouseDown (mouseEvent (logo, onLogo, juce::ModifierKeys::leftButtonModifier, onLogo));
     });
     EXPECT_EQ (openMenus(), 0);
     EXPECT_TRUE (waiting());
@@ -174,7 +170,7 @@ TEST_F (LogoOnScreen, HoldingTheLogoForASecondOpensTheMenuOnce)
     runOnMessageThread ([this]
     {
         auto& logo = header->getLogoButton();
-        logo.mouseUp (mouseEvent (logo, {}));
+        logo.mouseUp (mouseEvent (logo, onLogo, {}, onLogo));
     });
     quivet::test::drainMessageThread();
     EXPECT_EQ (openMenus(), 1);

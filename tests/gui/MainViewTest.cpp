@@ -69,7 +69,7 @@ protected:
     {
         ASSERT_TRUE (processor.host().setLayout (in, out));
         processor.host().prepare();
-        EditorContext::settle();
+        settle();
     }
 
     /** Builds the view over a context whose options file holds the text (none: no file). */
@@ -328,7 +328,7 @@ TEST_F (MainViewTest, ZoomCommandsStepByAFifthAndStopAtTheLimits)
     {
         bool handled = false;
         runOnMessageThread ([&] { handled = view->perform (juce::ApplicationCommandTarget::InvocationInfo (id)); });
-        EditorContext::settle();
+        settle();
         return handled;
     };
     const auto limitsUpdates = [this]
@@ -364,7 +364,7 @@ TEST_F (MainViewTest, ZoomCommandsStepByAFifthAndStopAtTheLimits)
         view->perform (juce::ApplicationCommandTarget::InvocationInfo (MainView::zoomInCommand));
         EXPECT_EQ (view->getGrid().getWidth(), 1260);
     });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this] { EXPECT_EQ (view->getGrid().getWidth(), 1500); });
 }
 
@@ -378,7 +378,7 @@ TEST_F (MainViewTest, UndoOnlyLogsAndOtherCommandsAreNotHandled)
         EXPECT_FALSE (view->perform (juce::ApplicationCommandTarget::InvocationInfo (5)));
         EXPECT_FALSE (view->perform (juce::ApplicationCommandTarget::InvocationInfo (0)));
     });
-    EditorContext::settle();
+    settle();
     EXPECT_TRUE (log.contains (spdlog::level::info, "Silently ignoring undo command."));
     EXPECT_DOUBLE_EQ (zoom(), 1.0);
     runOnMessageThread ([this]
@@ -392,10 +392,10 @@ TEST_F (MainViewTest, TheZoomButtonsRunTheZoomCommands)
 {
     build();
     runOnMessageThread ([this] { view->getZoomInButton().triggerClick(); });
-    EditorContext::settle();
+    settle();
     EXPECT_DOUBLE_EQ (zoom(), 1.2);
     runOnMessageThread ([this] { view->getZoomOutButton().triggerClick(); });
-    EditorContext::settle();
+    settle();
     EXPECT_DOUBLE_EQ (zoom(), 0.96);
     runOnMessageThread ([this] { EXPECT_EQ (viewContext->sizeLimitsUpdates, 2); });
 }
@@ -414,7 +414,7 @@ TEST_F (MainViewTest, TheSettingsMenuFollowsTheSharedFlag)
     {
         view->getHeader().getSettingsButton().triggerClick();
     });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([&]
     {
         EXPECT_TRUE ((bool) flag.getValue());
@@ -425,7 +425,7 @@ TEST_F (MainViewTest, TheSettingsMenuFollowsTheSharedFlag)
         menu.mouseDown (mouseEvent (menu, { 100.0f, 300.0f }, left, { 100.0f, 300.0f }));
         EXPECT_FALSE ((bool) flag.getValue());
     });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this]
     {
         EXPECT_FALSE (view->getSettingsMenu().isVisible());
@@ -437,7 +437,7 @@ TEST_F (MainViewTest, TheSettingsMenuFollowsTheSharedFlag)
     build();
     runOnMessageThread ([this] { EXPECT_TRUE (view->getSettingsMenu().isVisible()); });
     runOnMessageThread ([&] { flag = false; });
-    EditorContext::settle();
+    settle();
 }
 
 //==============================================================================================
@@ -487,13 +487,13 @@ TEST_F (MainViewTest, OpensAtTheSavedScrollOnEveryViewport)
         t.scrollY = 1.0;
         viewContext->setTimelineSettings (t);
     });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([&]
     {
         view = std::make_unique<MainView> (*viewContext);
         view->setBounds (0, 0, 900, 549);
     });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([&]
     {
         EXPECT_EQ (view->getGridViewport().getViewPosition(), juce::Point<int> (450, 150));

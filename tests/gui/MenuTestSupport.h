@@ -22,12 +22,4 @@ struct GridProbe : PluginContext::Subscriber
     std::vector<flat::GridSettingsT> grids;
 };
 
-/** Lets the message thread run what is queued and what that queues in turn (a click, then the
-    context's notification). */
-inline void settle()
-{
-    for (int i = 0; i < 4; ++i)
-        drainMessageThread();
-}
-
 } // namespace quivet::test

@@ -374,7 +374,7 @@ TEST_F (MenuViewTest, WithTheContextGoneTheRowsChangeNothing)
 TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
 {
     quivet::test::HostedProcessor source;
-    quivet::test::HostedProcessor::settle();
+    settle();
 
     std::unique_ptr<MenuView> menu;
     runOnMessageThread ([&] { source->setHostSyncEnabled (false, nullptr); });
@@ -394,12 +394,10 @@ TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
     });
     EXPECT_EQ (source->getOwnBpmAtomic(), 95.0); // what the audio thread uses
 
-    juce::MemoryBlock state;
-    source->getStateInformation (state);
-
+    const auto state = source.save();
     quivet::test::HostedProcessor restored;
-    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    quivet::test::HostedProcessor::settle();
+    restored.restore (state);
+    settle();
     runOnMessageThread ([&]
     {
         EXPECT_EQ (restored->getOwnBpm(), 95.0);

@@ -45,12 +45,6 @@ struct MessageBoxDriver
         settle();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            drainMessageThread();
-    }
-
     /** The alert windows on the desktop, newest last. Message thread. */
     static juce::Array<juce::AlertWindow*> openAlertWindows()
     {

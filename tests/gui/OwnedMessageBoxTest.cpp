@@ -11,6 +11,7 @@ namespace
 {
 using quivet::test::MessageBoxDriver;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 
 class MessageBoxes : public ::testing::Test
 {
@@ -20,7 +21,7 @@ protected:
     void TearDown() override
     {
         runOnMessageThread ([this] { box.close(); });
-        MessageBoxDriver::settle();
+        settle();
     }
 
     void show (juce::StringArray buttons, int harmless)
@@ -101,7 +102,7 @@ TEST_F (MessageBoxes, CloseWithoutAnsweringWhenTheirOwnerGoes)
 {
     show ({ "Ok", "Cancel" }, 1);
     runOnMessageThread ([this] { box = OwnedMessageBox(); });
-    MessageBoxDriver::settle();
+    settle();
     EXPECT_TRUE (answers.empty());
     runOnMessageThread ([]
     {
@@ -128,7 +129,7 @@ TEST_F (MessageBoxes, ABoxOfNoOneStaysUntilItIsAnswered)
         options.buttons = { "Ok", "Reveal" };
         OwnedMessageBox::showUnowned (options, [this] (int index) { answers.push_back (index); });
     });
-    MessageBoxDriver::settle();
+    settle();
 
     juce::AlertWindow* alert = nullptr;
     runOnMessageThread ([&]

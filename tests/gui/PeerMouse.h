@@ -14,6 +14,9 @@ class PeerMouse
 public:
     explicit PeerMouse (juce::Component& c) : target (c) {}
 
+    /** Moves there with no button held. */
+    void move (juce::Point<int> at) { send (at, juce::ModifierKeys::noModifiers); }
+
     void down (juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
     {
         held = buttons;

@@ -57,7 +57,7 @@ protected:
     {
         ASSERT_TRUE (context.host().setLayout (in, out));
         context.host().prepare();
-        EditorContext::settle();
+        settle();
     }
 
     /** The limits the editor has set. Message thread. */
@@ -128,7 +128,7 @@ TEST_F (Editor, AMaximumBelowTheMinimumIsRaisedToIt)
         t.zoom = 0.3;
         context->setTimelineSettings (t);
     });
-    EditorContext::settle();
+    settle();
     open();
     runOnMessageThread ([this]
     {
@@ -147,17 +147,17 @@ TEST_F (Editor, SizeRequestsReachOnlyAnOpenEditorAndRunLater)
         context->scheduleSizeUpdate();
         context->scheduleSizeLimitsUpdate();
     });
-    EditorContext::settle();
+    settle();
 
     open();
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this]
     {
         window->get().setSize (1000, 600);
         context->scheduleSizeUpdate();
         EXPECT_EQ (window->get().getLocalBounds(), juce::Rectangle<int> (1000, 600)) << "not at once";
     });
-    EditorContext::settle();
+    settle();
     EXPECT_EQ (size(), juce::Rectangle<int> (900, 549));
 
     // Only the limits: the size stays as the user made it.
@@ -167,7 +167,7 @@ TEST_F (Editor, SizeRequestsReachOnlyAnOpenEditorAndRunLater)
         context->PluginContext::updateTimelineSettings ([] (flat::TimelineSettingsT& t) { t.zoom = 2.0; }, zorv::CallbackStrategy::sync);
         context->scheduleSizeLimitsUpdate();
     });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this]
     {
         EXPECT_EQ (limits(), (Limits { 900, 249, 167 + 2460, 699 }));
@@ -178,11 +178,11 @@ TEST_F (Editor, SizeRequestsReachOnlyAnOpenEditorAndRunLater)
 TEST_F (Editor, TheZoomCommandsMoveTheMaximumWidthAndAResetLeavesIt)
 {
     open();
-    EditorContext::settle();
+    settle();
     const auto invoke = [this] (juce::CommandID id)
     {
         runOnMessageThread ([this, id] { mainView().invokeDirectly (id, false); });
-        EditorContext::settle();
+        settle();
     };
 
     invoke (MainView::zoomInCommand);
@@ -202,7 +202,7 @@ TEST_F (Editor, TheZoomCommandsMoveTheMaximumWidthAndAResetLeavesIt)
 TEST_F (Editor, ANewChannelLayoutResizesTheEditor)
 {
     open();
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this] { window->get().setSize (1000, 400); });
 
     // The host prepares for 5.1 on its own thread: seven rows now.
@@ -217,7 +217,7 @@ TEST_F (Editor, ANewChannelLayoutResizesTheEditor)
 TEST_F (Editor, ClosingDropsAPendingUpdateAndTheNextEditorSizesItselfAfresh)
 {
     open();
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this]
     {
         window->get().scheduleSizeUpdate();
@@ -226,7 +226,7 @@ TEST_F (Editor, ClosingDropsAPendingUpdateAndTheNextEditorSizesItselfAfresh)
         EXPECT_EQ (context->getActiveEditor(), nullptr);
         context->scheduleSizeUpdate(); // nothing to forward to
     });
-    EditorContext::settle();
+    settle();
 
     // A change while no editor is open reaches the next one through its own questions.
     setLayout (Set::stereo(), Set::create7point1point4());
@@ -257,7 +257,7 @@ TEST_F (Editor, EditorsOfTwoInstancesShareOneLook)
         EXPECT_EQ (&mainView().getLookAndFeel(), &shared);
         mainView().repaint();
     });
-    EditorContext::settle();
+    settle();
 }
 
 TEST (EditorWithMeter, TheStartUpOptionPutsTheOutputMeterAtTheRight)
@@ -271,10 +271,10 @@ TEST (EditorWithMeter, TheStartUpOptionPutsTheOutputMeterAtTheRight)
     EditorContext context;
     ASSERT_TRUE (context.host().setLayout (Set::stereo(), Set::stereo()));
     context.host().prepare();
-    EditorContext::settle();
+    settle();
     std::unique_ptr<EditorWindow> window;
     runOnMessageThread ([&] { window = std::make_unique<EditorWindow> (*context); });
-    EditorContext::settle();
+    settle();
 
     // Sound through the processor: the meter's bars fill.
     juce::AudioBuffer<float> tone (2, 48000 / 4);

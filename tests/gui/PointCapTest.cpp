@@ -28,10 +28,7 @@ TEST (PointCap, AtTheCapTheEditorAddsNothingAndARestoreKeepsEveryPoint)
     std::unique_ptr<SingleParameterRow> row;
     runOnMessageThread ([&]
     {
-        row = std::make_unique<SingleParameterRow> (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled,
-                                                    ParameterRowBase::Labels { "24 dB", "0 dB", "-inf dB" },
-                                                    Palette::volumeBlue, 2);
-        row->setBounds (0, 0, 1260, 140);
+        row = makeSingleRow (*context, flat::ParameterType_Volume, flat::ParameterType_VolumeEnabled, Palette::volumeBlue);
 
         Gesture click (*row, { 1000.0f, 70.0f }, left);
         click.press();
@@ -54,7 +51,7 @@ TEST (PointCap, AtTheCapTheEditorAddsNothingAndARestoreKeepsEveryPoint)
     const auto saved = context.host().save();
     EditorContext restored;
     restored.host().restore (saved);
-    EditorContext::settle();
+    settle();
     EXPECT_EQ (restored.host().getPointPositions(), positions);
 }
 

@@ -242,7 +242,7 @@ TEST_F (PointMenu, RowsAreLaidOutFromTheTopWithTheirGaps)
 TEST (PointMenuLifetime, ReturnDoesNothingOnceTheProcessorIsGone)
 {
     auto processor = std::make_unique<MainPluginProcessor>();
-    HostedProcessor::settle();
+    settle();
     std::unique_ptr<SingleParameterContextMenu> menu;
     runOnMessageThread ([&]
     {

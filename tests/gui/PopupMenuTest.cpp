@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "PeerMouse.h"
 
 #include "source/gui/components/Palette.h"
 #include "source/gui/components/PopupMenu.h"
@@ -98,7 +99,7 @@ protected:
         if (window == nullptr)
             return;
         runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        quivet::test::noModalWindowLeft();
         runOnMessageThread ([this]
         {
             field.reset();
@@ -201,14 +202,8 @@ TEST_F (OpenPopupMenu, OnlyTheRowUnderTheMouseIsFilled)
     // which other processes on the display share, plays no part.
     const auto moveTo = [] (juce::Component& target, juce::Point<int> position)
     {
-        auto* peer = target.getPeer();
-        ASSERT_NE (peer, nullptr);
-        static juce::int64 time = juce::Time::currentTimeMillis();
-        time += 1000;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                peer->getComponent().getLocalPoint (&target, position).toFloat(),
-                                juce::ModifierKeys::noModifiers, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time);
+        ASSERT_NE (target.getPeer(), nullptr);
+        quivet::test::PeerMouse (target).move (position);
     };
     const auto rowColours = [this]
     {

@@ -55,15 +55,4 @@ private:
     std::unique_ptr<RootView> root;
 };
 
-/** Waits until no modal window is left. */
-inline bool noModalWindowLeft()
-{
-    return waitUntil ([]
-    {
-        int open = 0;
-        runOnMessageThread ([&] { open = juce::ModalComponentManager::getInstance()->getNumModalComponents(); });
-        return open == 0;
-    });
-}
-
 } // namespace quivet::test

@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 #include "MessageBoxDriver.h"
+#include "RootWindow.h"
 
-#include "source/gui/components/CallOutBoxCallback.h"
 #include "source/gui/components/DesktopServices.h"
 #include "source/gui/components/RootView.h"
 #include "source/gui/components/SecretMenu.h"
@@ -16,8 +16,10 @@ namespace
 {
 using quivet::test::StandInContext;
 using quivet::test::MessageBoxDriver;
+using quivet::test::RootWindow;
 using quivet::test::runOnMessageThread;
 using quivet::test::ScopedTemporaryFolder;
+using quivet::test::settle;
 using quivet::test::waitUntil;
 
 TEST (SecretMenu, LaysItsButtonOutUnderAFiveMarginAtMostThirtyHigh)
@@ -50,34 +52,29 @@ protected:
         QUIVET_REQUIRE_DISPLAY();
         runOnMessageThread ([this]
         {
-            CallOutBoxCallback::setForegroundCheck ([] { return true; });
             context = std::make_unique<StandInContext>();
-            root = std::make_unique<RootView> (*context);
-            root->setBounds (100, 100, 700, 400);
+            window = std::make_unique<RootWindow> (*context, RootView::ViewFactory {}, 700, 400);
             holder = std::make_unique<juce::Component>();
             anchorComponent = std::make_unique<juce::Component>();
             holder->setBounds (0, 0, 700, 70);
             anchor().setBounds (21, 0, 225, 70);
             holder->addAndMakeVisible (anchor());
-            root->addAndMakeVisible (*holder);
-            root->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            root->setVisible (true);
+            root().addAndMakeVisible (*holder);
         });
     }
 
     void TearDown() override
     {
-        if (root == nullptr)
+        if (window == nullptr)
             return;
         runOnMessageThread ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
-        MessageBoxDriver::settle();
+        settle();
         runOnMessageThread ([this]
         {
-            root.reset();
+            window.reset();
             anchorComponent.reset();
             holder.reset();
             context.reset();
-            CallOutBoxCallback::setForegroundCheck ({});
         });
     }
 
@@ -98,7 +95,7 @@ protected:
         auto report = std::move (pendingDialogs.front());
         pendingDialogs.clear();
         runOnMessageThread ([&] { report (chosen); });
-        MessageBoxDriver::settle();
+        settle();
         juce::AlertWindow* alert = nullptr;
         runOnMessageThread ([&]
         {
@@ -118,10 +115,11 @@ protected:
     }
 
     juce::Component& anchor() { return *anchorComponent; }
+    RootView& root() { return window->view(); }
 
     // Components are made and destroyed on the message thread only.
     std::unique_ptr<StandInContext> context;
-    std::unique_ptr<RootView> root;
+    std::unique_ptr<RootWindow> window;
     std::unique_ptr<juce::Component> holder, anchorComponent;
 
     juce::Array<juce::File> revealed;
@@ -147,7 +145,7 @@ TEST_F (SecretMenuOnScreen, OpensAtItsAnchorInsideTheRootView)
     runOnMessageThread ([this]
     {
         SecretMenu::show (anchor());
-        auto* box = openBox (*root);
+        auto* box = openBox (root());
         ASSERT_NE (box, nullptr);
         EXPECT_TRUE (box->isCurrentlyModal());
         auto* menu = dynamic_cast<SecretMenu*> (box->getChildComponent (0));
@@ -178,14 +176,14 @@ TEST_F (SecretMenuOnScreen, TheButtonAsksWhereToSaveAndClosesTheMenu)
 {
     runOnMessageThread ([this] { SecretMenu::show (anchor()); });
     SecretMenu* menu = nullptr;
-    runOnMessageThread ([&] { menu = dynamic_cast<SecretMenu*> (openBox (*root)->getChildComponent (0)); });
+    runOnMessageThread ([&] { menu = dynamic_cast<SecretMenu*> (openBox (root())->getChildComponent (0)); });
     ASSERT_NE (menu, nullptr);
 
     runOnMessageThread ([&] { menu->getButton().triggerClick(); });
     EXPECT_TRUE (waitUntil ([this]
     {
         bool closed = false;
-        runOnMessageThread ([&] { closed = openBox (*root) == nullptr; });
+        runOnMessageThread ([&] { closed = openBox (root()) == nullptr; });
         return closed;
     }));
     ASSERT_EQ (dialogs.size(), 1u);

@@ -1,6 +1,7 @@
 // The settings menu in an editor's root view, driven by presses and keys through the window.
 
 #include "MenuTestSupport.h"
+#include "PeerMouse.h"
 #include "RootWindow.h"
 
 #include "source/gui/components/ChannelConfigurationPopup.h"
@@ -14,6 +15,7 @@
 namespace
 {
 using quivet::test::clickThroughPeer;
+using quivet::test::PeerMouse;
 using quivet::test::StandInContext;
 using quivet::test::RootWindow;
 using quivet::test::runOnMessageThread;
@@ -239,18 +241,8 @@ TEST_F (SettingsMenuWindow, ADoubleClickSelectsTheWholeVersionLine)
     runOnMessageThread ([this]
     {
         auto& version = host->menu.versionEditor;
-        auto* peer = version.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto position = peer->getComponent().getLocalPoint (&version, juce::Point<int> (12, 10)).toFloat();
-        const auto time = juce::Time::currentTimeMillis();
-        using Source = juce::MouseInputSource;
-        for (int click = 0; click < 2; ++click)
-        {
-            peer->handleMouseEvent (Source::InputSourceType::mouse, position, juce::ModifierKeys::leftButtonModifier,
-                                    Source::defaultPressure, Source::defaultOrientation, time + 40 * click);
-            peer->handleMouseEvent (Source::InputSourceType::mouse, position, juce::ModifierKeys::noModifiers,
-                                    Source::defaultPressure, Source::defaultOrientation, time + 40 * click + 10);
-        }
+        ASSERT_NE (version.getPeer(), nullptr);
+        PeerMouse (version).doubleClick ({ 12, 10 });
         EXPECT_EQ (version.getHighlightedText(), "v2.5.3 | build 386");
     });
 }

@@ -174,7 +174,7 @@ protected:
                                                    760, 479);
             mouse = std::make_unique<PeerMouse> (window->view());
         });
-        EditorContext::settle();
+        settle();
     }
 
     void close()
@@ -344,7 +344,7 @@ TEST_F (TimelineEditorWindow, WheelZoomsAndChangesTheDivisionAndTheScrollOutlive
 {
     context.setPoints ({ 0.25, 0.5, 0.75, 1.0 });
     runOnMessageThread ([this] { mouse->wheel (row (0), { 400, 70 }, juce::ModifierKeys::ctrlModifier, 0.5f); });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this]
     {
         EXPECT_DOUBLE_EQ (context->getTimelineSettings().zoom, 1.5);
@@ -354,13 +354,13 @@ TEST_F (TimelineEditorWindow, WheelZoomsAndChangesTheDivisionAndTheScrollOutlive
     snapshot ("09-zoomed");
 
     runOnMessageThread ([this] { mouse->wheel (row (3), { 400, 70 }, juce::ModifierKeys::altModifier, -0.2f); });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this] { EXPECT_EQ (context->getGridSettings().division, 8); });
     snapshot ("10-division");
 
     // The zoom-in button, clicked.
     runOnMessageThread ([this] { mouse->click (view().zoomIn, { 9, 9 }, left); });
-    EditorContext::settle();
+    settle();
     runOnMessageThread ([this] { EXPECT_DOUBLE_EQ (context->getTimelineSettings().zoom, 1.8); });
 
     // Scrolled by the user, then the editor closes and opens again.

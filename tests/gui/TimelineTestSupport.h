@@ -18,19 +18,6 @@
 namespace quivet::test
 {
 
-/** A mouse event for a component as the framework delivers it, without a window: position and
-    mouse-down position in the component's coordinates. */
-inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
-                                    juce::Point<float> mouseDownPosition, int numberOfClicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, mouseDownPosition, now,
-                             numberOfClicks, position != mouseDownPosition);
-}
-
 /** A press at a point, then drags relative to it, then the release: each event as the framework
     builds it (the buttons held in the modifiers of the press and the drags). */
 struct Gesture
@@ -82,7 +69,7 @@ inline std::unique_ptr<SingleParameterRow> makeSingleRow (PluginContext& context
 class EditorContext
 {
 public:
-    EditorContext() { HostedProcessor::settle(); }
+    EditorContext() { settle(); }
 
     MainPluginProcessor& operator*() const noexcept { return *hosted; }
     MainPluginProcessor* operator->() const noexcept { return &*hosted; }
@@ -110,11 +97,8 @@ public:
             hosted->setHostSyncEnabled (false, nullptr);
             hosted->setBpm (bpm, false, nullptr);
         });
-        HostedProcessor::settle();
+        settle();
     }
-
-    /** Delivers the context's pending notifications. */
-    static void settle() { HostedProcessor::settle(); }
 
 private:
     HostedProcessor hosted;

@@ -20,6 +20,7 @@ using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
 using quivet::test::ScopedAllocationCounter;
+using quivet::test::settle;
 using Set = juce::AudioChannelSet;
 using TimeSignature = juce::AudioPlayHead::TimeSignature;
 
@@ -34,7 +35,7 @@ class AudioRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HostedProcessor::settle();
+        settle();
         hosted.setParameter (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
     }
 
@@ -42,18 +43,13 @@ protected:
     {
         ASSERT_TRUE (hosted.setLayout (in, out));
         hosted.prepare (48000.0, blockSize);
-        HostedProcessor::settle();
+        settle();
     }
 
     std::vector<Hit> renderImpulse (int numSamples)
     {
         const auto n = hosted.getNumBufferChannels();
         return HostedProcessor::hits (hosted.process (HostedProcessor::impulse (n, numSamples, hosted->getTotalNumInputChannels()), blockSize));
-    }
-
-    void setLatency (int samples)
-    {
-        runOnMessageThread ([&] { hosted->updateLatency (samples); });
     }
 
     HostedProcessor hosted;
@@ -172,7 +168,7 @@ TEST_F (AudioRoad, ParameterChangesActInTheNextBlockWithoutTheMessageThread)
     EXPECT_EQ (hosted->getLatencySamples(), 0);
 
     held.release();
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (hosted->getLatencySamples(), 4800);
 }
 
@@ -232,10 +228,10 @@ TEST_F (AudioRoad, LongerBlockThanAnnouncedIsRenderedInPiecesAndLoggedOnce)
 {
     prepare();
     HostedProcessor reference;
-    HostedProcessor::settle();
+    settle();
     reference.setParameter (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
     reference.prepare (48000.0, blockSize);
-    HostedProcessor::settle();
+    settle();
 
     // A noise burst, so that every sample of every piece matters.
     juce::AudioBuffer<float> input (2, 30000);
@@ -370,7 +366,7 @@ protected:
 TEST (AudioRoadBuses, SecondInputBusLeavesTheProcessorUnpreparedAndSilent)
 {
     auto processor = std::make_unique<TwoInputBusProcessor>();
-    HostedProcessor::settle();
+    settle();
     ASSERT_TRUE (processor->addBus (true));
 
     LogCapture log;
@@ -412,7 +408,7 @@ TEST_P (AudioRoadPlayHead, BlockUsesTheTempoAndTimeSignatureInForce)
 {
     const auto& c = GetParam();
     runOnMessageThread ([&] { hosted->setHostSyncEnabled (c.hostSync, nullptr); });
-    HostedProcessor::settle();
+    settle();
     ASSERT_EQ (hosted->isHostSyncAtomic(), c.hostSync);
 
     hosted.setParameter (flat::ParameterType_DryWet, 100.0f);

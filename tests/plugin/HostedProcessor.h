@@ -67,13 +67,6 @@ public:
     MainPluginProcessor* operator->() const noexcept { return processor.get(); }
     MainPluginProcessor& operator*() const noexcept { return *processor; }
 
-    /** Lets the message thread run everything queued, including what that queues in turn. */
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-            drainMessageThread();
-    }
-
     bool setLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -196,6 +189,24 @@ public:
     void restore (const juce::MemoryBlock& block) const
     {
         processor->setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    /** The state a fresh instance saves with these points, volume and own tempo, and the
+        preferred output layout when one is given. */
+    static juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm,
+                                        const juce::AudioChannelSet& preferredOutput = {})
+    {
+        HostedProcessor source;
+        settle();
+        source.setPoints (std::move (positions));
+        source.setParameter (flat::ParameterType_Volume, volumeDb);
+        runOnMessageThread ([&]
+        {
+            source->setBpm (bpm, false, nullptr);
+            if (! preferredOutput.isDisabled())
+                source->getPluginChannelConfiguration().setPreferredChannelSet (preferredOutput, false);
+        });
+        return source.save();
     }
 
     FixedPlayHead playHead;

@@ -18,6 +18,7 @@ using quivet::test::HeldMessageThread;
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 using Set = juce::AudioChannelSet;
 
 struct ParameterExpectation
@@ -114,7 +115,7 @@ TEST (ProcessorConstruction, DefaultStateIsInPlaceWhenTheConstructorReturns)
     EXPECT_TRUE (saved->userSettings->snapToGrid);
     EXPECT_EQ (saved->preset->dryWet, 50.0f);
     held.release();
-    HostedProcessor::settle();
+    settle();
     expectDefaultPoints (hosted);
 }
 
@@ -123,7 +124,7 @@ TEST (ProcessorConstruction, StateRestoredBeforeTheMessageThreadRunsLeavesNoDefa
     juce::MemoryBlock saved;
     {
         HostedProcessor source;
-        HostedProcessor::settle();
+        settle();
         source.setPoints ({ 0.125, 2.0 });
         source.setParameter (flat::ParameterType_Volume, -6.0f);
         runOnMessageThread ([&] { source->getSettingsValues().snapToGrid = false; });
@@ -139,7 +140,7 @@ TEST (ProcessorConstruction, StateRestoredBeforeTheMessageThreadRunsLeavesNoDefa
         HostedProcessor target;
         target.restore (saved);
         release.signal();
-        HostedProcessor::settle();
+        settle();
 
         EXPECT_EQ (target.getPointPositions(), (std::vector<double> { 0.125, 2.0 }));
         EXPECT_EQ (target.parameter (flat::ParameterType_Volume).getRealValue(), -6.0f);
@@ -154,7 +155,7 @@ TEST (ProcessorConstruction, StateRestoredBeforeTheMessageThreadRunsLeavesNoDefa
             target = std::make_unique<MainPluginProcessor>();
             target->setStateInformation (saved.getData(), (int) saved.getSize());
         });
-        HostedProcessor::settle();
+        settle();
         runOnMessageThread ([&]
         {
             EXPECT_EQ (target->getDelayLineList().getNumDelayLines(), 2);
@@ -166,12 +167,12 @@ TEST (ProcessorConstruction, StateRestoredBeforeTheMessageThreadRunsLeavesNoDefa
 TEST (ProcessorConstruction, ProgramZeroRunsTheDefaultResetAndOtherProgramsNothing)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.setPoints ({ 3.0 });
     hosted.setParameter (flat::ParameterType_Volume, -12.0f);
 
     hosted->setCurrentProgram (1);
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (hosted.getPointPositions(), std::vector<double> { 3.0 });
     EXPECT_EQ (hosted.parameter (flat::ParameterType_Volume).getRealValue(), -12.0f);
 
@@ -292,7 +293,7 @@ TEST (ProcessorLayoutsThroughJuce, HostLayoutRequestsFollowTheRules)
 TEST (ProcessorTimer, HostTempoAndTimeSignatureReachTheContextOnlyWithHostSync)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.prepare();
     hosted.playHead.bpm = 98.0;
     hosted.playHead.timeSignature = juce::AudioPlayHead::TimeSignature { 7, 8 };
@@ -311,7 +312,7 @@ TEST (ProcessorTimer, HostTempoAndTimeSignatureReachTheContextOnlyWithHostSync)
         recorder.subscribe (*hosted);
         hosted->timerCallback();
     });
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (recorder.last, std::make_pair (true, 98.0));
     EXPECT_EQ (recorder.signature.numerator, 7);
     EXPECT_EQ (recorder.signature.denominator, 8);
@@ -322,12 +323,12 @@ TEST (ProcessorTimer, HostTempoAndTimeSignatureReachTheContextOnlyWithHostSync)
     {
         hosted->setHostSyncEnabled (false, nullptr);
     });
-    HostedProcessor::settle();
+    settle();
     EXPECT_FALSE (hosted->isHostSyncAtomic());
     EXPECT_EQ (recorder.last, std::make_pair (false, 120.0));
 
     runOnMessageThread ([&] { hosted->timerCallback(); });
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (recorder.signature.numerator, 4);
     EXPECT_EQ (recorder.signature.denominator, 4);
 
@@ -349,21 +350,21 @@ TEST (ProcessorTimer, RunsFromPreparationToRelease)
 TEST (ProcessorTimer, OwnTempoThatIsNotANumberNeverReachesTheAudio)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     runOnMessageThread ([&] { hosted->setHostSyncEnabled (false, nullptr); });
-    HostedProcessor::settle();
+    settle();
 
     LogCapture log;
     for (const auto typed : { std::nan (""), -5.0, 0.0 })
     {
         runOnMessageThread ([&] { hosted->setBpm (typed, false, nullptr); });
-        HostedProcessor::settle();
+        settle();
         EXPECT_EQ (hosted->getOwnBpmAtomic(), 120.0) << typed;
     }
     EXPECT_EQ (log.countContaining ("is not usable, keeping 120"), 3);
 
     runOnMessageThread ([&] { hosted->setBpm (90.0, false, nullptr); });
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (hosted->getOwnBpmAtomic(), 90.0);
 }
 
@@ -371,7 +372,7 @@ TEST (ProcessorTimer, OwnTempoThatIsNotANumberNeverReachesTheAudio)
 TEST (ProcessorLatency, ReportTellsTheHostAndLogsSamplesAndMilliseconds)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
 
     LogCapture log;
     // Before the first preparation the time is not known.
@@ -379,7 +380,7 @@ TEST (ProcessorLatency, ReportTellsTheHostAndLogsSamplesAndMilliseconds)
     EXPECT_TRUE (log.contains (spdlog::level::info, "Updated latency to 100 samples -1 ms"));
 
     hosted.prepare (44100.0, 512);
-    HostedProcessor::settle();
+    settle();
     log.clear();
     runOnMessageThread ([&] { hosted->updateLatency (4410); });
     EXPECT_EQ (hosted->getLatencySamples(), 4410);
@@ -394,12 +395,12 @@ TEST (ProcessorLatency, ReportTellsTheHostAndLogsSamplesAndMilliseconds)
 TEST (ProcessorLatency, PreparationReportsTheEngineLatencyOnTheMessageThread)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     runOnMessageThread ([&] { hosted->updateLatency (77); });
 
     // The engine reports 0 (pitch off) from the host's thread; the report is posted.
     hosted.prepare();
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (hosted->getLatencySamples(), 0);
 }
 
@@ -417,6 +418,6 @@ TEST (ProcessorLatency, ReportArrivingAfterDestructionDoesNothing)
         hosted->prepare();
         hosted.reset();
     });
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (log.countContaining ("Updated latency"), 0);
 }

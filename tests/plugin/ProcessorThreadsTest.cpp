@@ -18,23 +18,8 @@ namespace
 {
 using quivet::test::HostedProcessor;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 using Set = juce::AudioChannelSet;
-
-/** A saved state with its own points, volume and tempo. */
-juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm, const Set& preferredOutput = {})
-{
-    HostedProcessor source;
-    HostedProcessor::settle();
-    source.setPoints (std::move (positions));
-    source.setParameter (flat::ParameterType_Volume, volumeDb);
-    runOnMessageThread ([&]
-    {
-        source->setBpm (bpm, false, nullptr);
-        if (! preferredOutput.isDisabled())
-            source->getPluginChannelConfiguration().setPreferredChannelSet (preferredOutput, false);
-    });
-    return source.save();
-}
 
 void spinMicroseconds (int microseconds)
 {
@@ -105,7 +90,7 @@ TEST (ProcessorThreads, BuiltAndPreparedOnTheHostThreadWhileTheMessageThreadSets
     {
         HostedProcessor hosted;
         hosted.prepare(); // while the deferred reset and the parameters' announcements run
-        HostedProcessor::settle();
+        settle();
         EXPECT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.25, 0.5, 0.75, 1.0 })) << i;
         EXPECT_FLOAT_EQ (hosted->getDryWetProportion(), 0.5f);
     }
@@ -113,7 +98,7 @@ TEST (ProcessorThreads, BuiltAndPreparedOnTheHostThreadWhileTheMessageThreadSets
 
 TEST (ProcessorThreads, RestoreRacingThePendingDefaultStateAlwaysKeepsTheRestoredState)
 {
-    const auto state = stateWith ({ 0.375, 1.25, 2.5 }, -18.0f, 93.0);
+    const auto state = HostedProcessor::stateWith ({ 0.375, 1.25, 2.5 }, -18.0f, 93.0);
 
     juce::Random random (21);
     for (int i = 0; i < 60; ++i)
@@ -122,7 +107,7 @@ TEST (ProcessorThreads, RestoreRacingThePendingDefaultStateAlwaysKeepsTheRestore
         // Sometimes before, sometimes during, sometimes after the message thread's reset.
         spinMicroseconds (random.nextInt (400));
         hosted.restore (state);
-        HostedProcessor::settle();
+        settle();
 
         ASSERT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.375, 1.25, 2.5 })) << "round " << i;
         ASSERT_EQ (hosted.parameter (flat::ParameterType_Volume).getRealValue(), -18.0f) << "round " << i;
@@ -135,14 +120,14 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
 {
     // Host stereo in, 7.1.4 out; the two states prefer different outputs, so each restore
     // changes the running layout and re-prepares the processor under the audio lock.
-    const auto first = stateWith ({ 0.25 }, -3.0f, 110.0, Set::create5point1());
-    const auto second = stateWith ({ 0.5, 0.75 }, -9.0f, 130.0, Set::stereo());
+    const auto first = HostedProcessor::stateWith ({ 0.25 }, -3.0f, 110.0, Set::create5point1());
+    const auto second = HostedProcessor::stateWith ({ 0.5, 0.75 }, -9.0f, 130.0, Set::stereo());
 
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     ASSERT_TRUE (hosted.setLayout (Set::stereo(), Set::create7point1point4()));
     hosted.prepare (48000.0, 256);
-    HostedProcessor::settle();
+    settle();
 
     AudioThread audio (*hosted, 12, 256);
     std::atomic<bool> stopParameters { false };
@@ -172,7 +157,7 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
     stopParameters = true;
     parameters.join();
     hosted.restore (second);
-    HostedProcessor::settle();
+    settle();
     audio.stop();
 
     EXPECT_EQ (audio.nonFinite(), 0);
@@ -183,7 +168,7 @@ TEST (ProcessorThreads, StateSavedAndRestoredOnTheHostThreadWhileAudioRuns)
 
 TEST (ProcessorThreads, DestroyedOnTheHostThreadWithWorkQueuedForTheMessageThread)
 {
-    const auto state = stateWith ({ 0.5, 1.5 }, -6.0f, 100.0);
+    const auto state = HostedProcessor::stateWith ({ 0.5, 1.5 }, -6.0f, 100.0);
     const auto instancesBefore = zorv::getPluginInstanceCount();
     juce::Random random (8);
     for (int i = 0; i < 24; ++i)
@@ -196,7 +181,7 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWithWorkQueuedForTheMessageThrea
         spinMicroseconds (random.nextInt (300));
         hosted.reset();                    // while the message thread may be running any of it
     }
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (zorv::getPluginInstanceCount(), instancesBefore);
 }
 
@@ -218,11 +203,11 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresIts
         juce::WaitableEvent entered;
     };
 
-    const auto state = stateWith ({ 0.5, 1.5, 2.5 }, -6.0f, 100.0);
+    const auto state = HostedProcessor::stateWith ({ 0.5, 1.5, 2.5 }, -6.0f, 100.0);
     Holder holder;
     {
         auto hosted = std::make_unique<HostedProcessor>();
-        HostedProcessor::settle();
+        settle();
         runOnMessageThread ([&] { holder.subscribe ((*hosted)->getDelayLineList()); });
         holder.armed = true;
 
@@ -230,14 +215,14 @@ TEST (ProcessorThreads, DestroyedOnTheHostThreadWhileTheMessageThreadRestoresIts
         holder.entered.wait (-1);
         hosted.reset(); // waits for the running restore, then drops what is queued
     }
-    HostedProcessor::settle();
+    settle();
     EXPECT_TRUE (holder.started.load());
 }
 
 TEST (ProcessorThreads, ProgramChangeFromTheHostThreadIsInPlaceWhenItReturns)
 {
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.prepare();
     AudioThread audio (*hosted, 2, 512);
     for (int i = 0; i < 5; ++i)
@@ -257,10 +242,10 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
 {
     const std::vector<double> restored { 0.375, 1.25, 2.5 };
     const std::vector<double> defaults { 0.25, 0.5, 0.75, 1.0 };
-    const auto state = stateWith (restored, -18.0f, 93.0);
+    const auto state = HostedProcessor::stateWith (restored, -18.0f, 93.0);
 
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.prepare (22050.0, 256); // prepared points: each swap brings memory to allocate
 
     std::atomic<bool> stop { false };
@@ -269,9 +254,7 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
     {
         while (! stop)
         {
-            juce::MemoryBlock block;
-            hosted->getStateInformation (block);
-            const auto saved = PluginStateBuffer::unpack (block.getData(), block.getSize());
+            const auto saved = hosted.saveObjects();
             std::vector<double> positions;
             for (const auto& point : saved->preset->delayLines->delayLines)
                 positions.push_back (point->position);
@@ -291,7 +274,7 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
         std::this_thread::yield();
     stop = true;
     saver.join();
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (hosted.getPointPositions(), defaults);

@@ -16,6 +16,7 @@ namespace
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -51,7 +52,7 @@ class SavedStateRejects : public ::testing::TestWithParam<RejectCase>
 std::unique_ptr<flat::PluginStateT> baseState()
 {
     HostedProcessor source;
-    HostedProcessor::settle();
+    settle();
     source.setPoints ({ 0.5, 1.5 });
     source.setParameter (flat::ParameterType_Volume, -6.0f);
     source.setParameter (flat::ParameterType_LowPass, 5000.0f);
@@ -66,12 +67,12 @@ TEST_P (SavedStateRejects, ValueTakesItsDefaultAndIsLogged)
     const auto buffer = PluginStateBuffer::pack (*state);
 
     HostedProcessor target;
-    HostedProcessor::settle();
+    settle();
     target.prepare();
 
     LogCapture log;
     target.restore (buffer);
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_TRUE (log.contains (spdlog::level::warn, c.warning)) << c.warning << "\nlogged:\n"
                                                                    << [&] { std::string all; for (auto& t : log.texts()) all += t + "\n"; return all; }();
@@ -247,7 +248,7 @@ TEST (SavedStateChecker, MissingRecordsAreDropped)
 TEST (SavedStateChecker, ValuesUsersCanMakeComeBackAndSound)
 {
     HostedProcessor source;
-    HostedProcessor::settle();
+    settle();
     source.setPoints ({ -2.0, 1.0, 150.0 });
     source.setParameter (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
     source.setParameter (flat::ParameterType_DryWet, 100.0f);
@@ -257,13 +258,13 @@ TEST (SavedStateChecker, ValuesUsersCanMakeComeBackAndSound)
         source->setBpm (1200.0, false, nullptr);
         source->setTimelineSettings ([] { flat::TimelineSettingsT t; t.numBars = 8; t.zoom = 1.0; t.scrollX = 250.0; t.scrollY = -1.0; return t; }());
     });
-    HostedProcessor::settle();
+    settle();
     const auto saved = source.saveObjects();
 
     LogCapture log;
     HostedProcessor target;
     target.restore (source.save());
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (log.countContaining ("is not usable"), 0);
 
     const auto again = target.saveObjects();

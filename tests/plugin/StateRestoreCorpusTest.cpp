@@ -18,6 +18,7 @@
 namespace
 {
 using quivet::test::HostedProcessor;
+using quivet::test::settle;
 
 constexpr double sampleRate = 8000.0; // small: states with many points stay cheap
 constexpr int blockSize = 256;
@@ -90,14 +91,14 @@ TEST (StateRestoreCorpus, EveryStateRestoresIntoARunningProcessorAndRendersFinit
     spdlog::default_logger()->set_level (spdlog::level::off);
 
     HostedProcessor hosted;
-    HostedProcessor::settle();
+    settle();
     hosted.prepare (sampleRate, blockSize);
-    HostedProcessor::settle();
+    settle();
 
     for (size_t i = 0; i < corpus.size(); ++i)
     {
         hosted.restore (corpus[i]);
-        HostedProcessor::settle();
+        settle();
 
         ASSERT_LE (hosted->getDelayLineList().getNumDelayLines(), DelayLineList::maximumPoints) << "state " << i;
         ASSERT_TRUE (rendersFinite (hosted)) << "state " << i;

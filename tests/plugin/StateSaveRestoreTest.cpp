@@ -17,6 +17,7 @@ using quivet::test::HeldMessageThread;
 using quivet::test::HostedProcessor;
 using quivet::test::LogCapture;
 using quivet::test::runOnMessageThread;
+using quivet::test::settle;
 using Set = juce::AudioChannelSet;
 
 std::unique_ptr<flat::ParameterValueT> record (flat::ParameterType type, float value)
@@ -36,7 +37,7 @@ juce::MemoryBlock pack (const flat::PluginStateT& state)
 class StateTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { HostedProcessor::settle(); }
+    void SetUp() override { settle(); }
 
     /** The instance's saved state as objects, to edit and restore elsewhere. */
     std::unique_ptr<flat::PluginStateT> savedObjects() { return source.saveObjects(); }
@@ -72,7 +73,7 @@ TEST_F (StateTest, SaveRestoreIntoANewInstanceAndSaveAgainGivesEqualObjects)
     source.prepare();
     ASSERT_TRUE (source.setLayout (Set::stereo(), Set::create7point1point4()));
     source.prepare();
-    HostedProcessor::settle();
+    settle();
 
     runOnMessageThread ([&]
     {
@@ -109,7 +110,7 @@ TEST_F (StateTest, SaveRestoreIntoANewInstanceAndSaveAgainGivesEqualObjects)
 
     HostedProcessor target;
     target.restore (source.save()); // from the host's thread
-    HostedProcessor::settle();
+    settle();
     const auto second = target.saveObjects();
     ASSERT_NE (second, nullptr);
 
@@ -139,7 +140,7 @@ TEST_F (StateTest, SaveRestoreIntoANewInstanceAndSaveAgainGivesEqualObjects)
     // A further trip changes nothing at all.
     HostedProcessor third;
     third.restore (target.save());
-    HostedProcessor::settle();
+    settle();
     EXPECT_TRUE (*third.saveObjects() == *second);
 
     EXPECT_EQ (second->preset->dryWet, 30.0f);
@@ -162,7 +163,7 @@ TEST_F (StateTest, RandomBytesLogTheVerificationErrorAndLeaveTheDefaultState)
 
     LogCapture log;
     source.restore (noise);
-    HostedProcessor::settle();
+    settle();
     EXPECT_TRUE (log.contains (spdlog::level::err, "Verification of state information failed"));
     expectDefaultState (source);
 }
@@ -172,7 +173,7 @@ TEST_F (StateTest, NullDataGivesTheDefaultStateSilently)
     source.setPoints ({ 3.0 });
     LogCapture log;
     source->setStateInformation (nullptr, 100);
-    HostedProcessor::settle();
+    settle();
     expectDefaultState (source);
     EXPECT_TRUE (log.lines().empty());
 }
@@ -184,7 +185,7 @@ TEST_F (StateTest, EmptyDataChangesNothing)
     LogCapture log;
     source->setStateInformation ("x", 0);
     source->setStateInformation ("x", -5);
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (source.getPointPositions(), std::vector<double> { 3.0 });
     EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), -30.0f);
     EXPECT_TRUE (log.lines().empty());
@@ -201,7 +202,7 @@ TEST_F (StateTest, ParametersMissingFromThePresetTakeTheirDefaultsAndTheFirstOfT
 
     source.setParameter (flat::ParameterType_LFE, -40.0f);
     source.restore (pack (*state));
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), -12.0f);
     EXPECT_EQ (source.parameter (flat::ParameterType_Pitch).getRealValue(), 5.0f);
@@ -224,7 +225,7 @@ TEST_F (StateTest, UserSettingsWithoutAPresetKeepTheTempoButFallBackToTheDefault
 
     LogCapture log;
     source.restore (pack (*state));
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_TRUE (log.contains (spdlog::level::err, "Failed to restore state because no preset information available"));
     EXPECT_EQ (source->getOwnBpm(), 88.0);
@@ -258,7 +259,7 @@ TEST_P (StateMissingPart, IsLoggedAndTheRestIsRestored)
     const auto& c = GetParam();
 
     HostedProcessor other;
-    HostedProcessor::settle();
+    settle();
     other.setPoints ({ 2.5, 3.5 });
     other.setParameter (flat::ParameterType_Volume, -9.0f);
     runOnMessageThread ([&]
@@ -273,7 +274,7 @@ TEST_P (StateMissingPart, IsLoggedAndTheRestIsRestored)
 
     LogCapture log;
     source.restore (pack (*state));
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_TRUE (log.contains (c.level, c.message)) << c.message;
     c.check (source);
@@ -331,7 +332,7 @@ TEST_F (StateTest, SaveRightAfterARestoreWritesTheRestoredState)
     // A host copying an instance restores and saves back to back, from its own thread, while
     // JUCE's message thread may be busy: here it is held throughout.
     HostedProcessor other;
-    HostedProcessor::settle();
+    settle();
     other.setPoints ({ 2.0, 3.5 });
     other.setParameter (flat::ParameterType_Volume, -9.0f);
     runOnMessageThread ([&]
@@ -351,7 +352,7 @@ TEST_F (StateTest, SaveRightAfterARestoreWritesTheRestoredState)
     ASSERT_NE (copy, nullptr);
     EXPECT_TRUE (*copy == *expected);
     held.release();
-    HostedProcessor::settle();
+    settle();
 
     // Once the message thread has run, the settings are in place too, and a save is the same.
     EXPECT_TRUE (*source.saveObjects() == *expected);
@@ -363,7 +364,7 @@ TEST_F (StateTest, SaveRightAfterARestoreWritesTheRestoredState)
 TEST_F (StateTest, RestoreOnTheMessageThreadAppliesEverythingAtOnce)
 {
     HostedProcessor other;
-    HostedProcessor::settle();
+    settle();
     other.setPoints ({ 2.0 });
     runOnMessageThread ([&] { other->setBpm (140.0, false, nullptr); });
     const auto state = other.save();
@@ -374,7 +375,7 @@ TEST_F (StateTest, RestoreOnTheMessageThreadAppliesEverythingAtOnce)
         EXPECT_EQ (source->getOwnBpm(), 140.0);
         EXPECT_EQ (source->getDelayLineList().getNumDelayLines(), 1);
     });
-    HostedProcessor::settle();
+    settle();
     EXPECT_EQ (source.getPointPositions(), std::vector<double> { 2.0 });
 }
 
@@ -382,13 +383,13 @@ TEST_F (StateTest, RestoredLayoutPreferenceRepreparesTheRunningProcessor)
 {
     source.setLayout (Set::stereo(), Set::create7point1point4());
     source.prepare();
-    HostedProcessor::settle();
+    settle();
     ASSERT_EQ (source->getPluginChannelConfiguration().getRunningChannelConfiguration().output, Set::create7point1point4());
 
     auto state = savedObjects();
     state->channelConfiguration->outputChannelSet = Set::create5point1().getSpeakerArrangementAsString().toStdString();
     source.restore (pack (*state));
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_EQ (source->getPluginChannelConfiguration().getRunningChannelConfiguration().output, Set::create5point1());
     EXPECT_TRUE (source->isPrepared());
@@ -407,17 +408,6 @@ TEST_F (StateTest, RestoredLayoutPreferenceRepreparesTheRunningProcessor)
 // whichever thread it calls from and whatever the message thread is doing.
 namespace
 {
-/** A state with its own points, volume and own tempo. */
-juce::MemoryBlock stateWith (std::vector<double> positions, float volumeDb, double bpm)
-{
-    HostedProcessor source;
-    HostedProcessor::settle();
-    source.setPoints (std::move (positions));
-    source.setParameter (flat::ParameterType_Volume, volumeDb);
-    runOnMessageThread ([&] { source->setBpm (bpm, false, nullptr); });
-    return source.save();
-}
-
 struct OrderCase
 {
     std::string name;
@@ -445,8 +435,8 @@ const std::vector<double> defaultPositions { 0.25, 0.5, 0.75, 1.0 };
 TEST_P (StateOrder, TheLastCallDecides)
 {
     const auto& [c, onMessageThread] = GetParam();
-    const auto a = stateWith ({ 0.375, 2.5 }, -18.0f, 93.0);
-    const auto other = stateWith ({ 1.25 }, -3.0f, 150.0);
+    const auto a = HostedProcessor::stateWith ({ 0.375, 2.5 }, -18.0f, 93.0);
+    const auto other = HostedProcessor::stateWith ({ 1.25 }, -3.0f, 150.0);
 
     const auto both = [&]
     {
@@ -466,7 +456,7 @@ TEST_P (StateOrder, TheLastCallDecides)
         EXPECT_EQ (source->getDelayLineList().toFlat()->delayLines.size(), c.positions.size());
         held.release();
     }
-    HostedProcessor::settle();
+    settle();
 
     EXPECT_EQ (source.getPointPositions(), c.positions);
     EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), c.volumeDb);

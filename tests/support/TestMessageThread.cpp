@@ -69,6 +69,12 @@ void drainMessageThread()
     runOnMessageThread ([] {});
 }
 
+void settle()
+{
+    for (int round = 0; round < 4; ++round)
+        drainMessageThread();
+}
+
 bool waitUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -25,6 +25,10 @@ void runOnMessageThread (const std::function<void()>& fn);
 /** Waits until every message posted before this call has been handled. */
 void drainMessageThread();
 
+/** Lets the message thread handle what is queued, then what that posted in turn, a few rounds
+    deep (a click, the notification it posts, the work that notification posts). */
+void settle();
+
 /** Drains the message thread until the predicate holds or the time-out passes. The predicate
     runs on the calling thread. Returns its last result. */
 bool waitUntil (const std::function<bool()>& predicate,

@@ -1,6 +1,7 @@
 #include "EditorSession.h"
 
 #include "HostPlayHead.h"
+#include "MessageLoop.h"
 #include "TestSignal.h"
 #include "WaveformPicture.h"
 #include "X11Desktop.h"
@@ -9,15 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
-
-namespace
-{
-void runMessageLoop (int milliseconds)
-{
-    if (milliseconds > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-} // namespace
 
 //==============================================================================================
 /** The host's window around the editor. The editor keeps the size it asks for, whatever the

@@ -32,9 +32,7 @@ int runRender (const HostOptions& options)
     {
         if (options.repeat > 1)
             std::cout << "run " << run << " of " << options.repeat << "\n";
-        if (! renderer.load (options))
-            return PluginRenderer::failed;
-        if (! renderer.applyLayout (options) || ! renderer.applyState (options) || ! renderer.applyParameters (options))
+        if (! renderer.loadAsConfigured (options))
             return PluginRenderer::failed;
         const auto result = renderer.render (options, std::cout);
         renderer.unload();
@@ -56,8 +54,7 @@ int runEditor (const HostOptions& options)
     }
 
     PluginRenderer renderer;
-    if (! renderer.load (options) || ! renderer.applyLayout (options) || ! renderer.applyState (options)
-        || ! renderer.applyParameters (options))
+    if (! renderer.loadAsConfigured (options))
         return 1;
     {
         EditorSession session (*renderer.getInstance(), options, desktop);

@@ -2,6 +2,7 @@
 
 #include "HostPlayHead.h"
 #include "HostStress.h"
+#include "MessageLoop.h"
 #include "TapFinder.h"
 #include "TestSignal.h"
 #include "WaveformPicture.h"
@@ -16,12 +17,6 @@
 
 namespace
 {
-void settle (int milliseconds)
-{
-    if (milliseconds > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 juce::String layoutName (const juce::AudioChannelSet& set)
 {
     return HostOptions::nameOfLayout (set);
@@ -60,8 +55,13 @@ bool PluginRenderer::load (const HostOptions& options)
         return false;
     }
 
-    settle (options.settleMs);
+    runMessageLoop (options.settleMs);
     return true;
+}
+
+bool PluginRenderer::loadAsConfigured (const HostOptions& options)
+{
+    return load (options) && applyLayout (options) && applyState (options) && applyParameters (options);
 }
 
 void PluginRenderer::unload()
@@ -161,7 +161,7 @@ bool PluginRenderer::applyState (const HostOptions& options)
         return false;
     }
     instance->setStateInformation (block.getData(), (int) block.getSize());
-    settle (options.settleMs);
+    runMessageLoop (options.settleMs);
     return true;
 }
 
@@ -197,7 +197,7 @@ bool PluginRenderer::applyParameters (const HostOptions& options)
         parameter->setValueNotifyingHost (value);
     }
     if (! options.parameters.empty())
-        settle (options.settleMs);
+        runMessageLoop (options.settleMs);
     return true;
 }
 
@@ -335,15 +335,15 @@ PluginRenderer::RenderResult PluginRenderer::render (const HostOptions& options,
         audioDone = true;
     });
     while (! audioDone.load())
-        settle (2);
+        runMessageLoop (2);
     audio.join();
     stress.requestStop();
     while (! stress.finished())
-        settle (2);
+        runMessageLoop (2);
     stress.join();
 
     instance->releaseResources();
-    settle (juce::jmin (options.settleMs, 50));
+    runMessageLoop (juce::jmin (options.settleMs, 50));
     out << "latency samples after render: " << instance->getLatencySamples() << "\n";
     if (stress.active())
         out << "stress: parameter changes=" << stress.parameterChanges() << " state round trips=" << stress.stateRoundTripsDone()

@@ -16,14 +16,14 @@ public:
     PluginRenderer();
 
     bool load (const HostOptions& options);
+    /** Loads the instance, then applies the layout, the state and the parameters the options
+        give; false at the first step that fails. */
+    bool loadAsConfigured (const HostOptions& options);
     /** Destroys the instance; the module stays loaded for the next load(). */
     void unload();
     void printInfo (std::ostream& out);
     /** The loaded instance, or null. */
     juce::AudioPluginInstance* getInstance() const noexcept { return instance.get(); }
-    bool applyLayout (const HostOptions& options);
-    bool applyState (const HostOptions& options);
-    bool applyParameters (const HostOptions& options);
 
     enum RenderResult
     {
@@ -34,6 +34,10 @@ public:
     RenderResult render (const HostOptions& options, std::ostream& out);
 
 private:
+    bool applyLayout (const HostOptions& options);
+    bool applyState (const HostOptions& options);
+    bool applyParameters (const HostOptions& options);
+
     /** A --param-at change with its parameter found. */
     struct ScheduledChange
     {

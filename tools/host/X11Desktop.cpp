@@ -1,19 +1,13 @@
 #include "X11Desktop.h"
 
+#include "MessageLoop.h"
+
 #if JUCE_LINUX
  // After JUCE's headers: Xlib's macros (None, Bool, Status...) must not reach them.
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
  #include <X11/extensions/XTest.h>
 #endif
-
-namespace
-{
-void runMessageLoop (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, milliseconds));
-}
-} // namespace
 
 #if JUCE_LINUX
 struct X11Desktop::Display
