@@ -77,7 +77,7 @@ void DiagnosticsFile::addSystemInformation()
 
 void DiagnosticsFile::saveDiagnosticsFile (const ResultCallback& callback, const SaveDialogLauncher& launcher)
 {
-    if (! callback)
+    if (! callback || ! launcher)
         return;
 
     // The dialog reports only while this object lives; the caller's callback keeps it alive.
@@ -93,17 +93,7 @@ void DiagnosticsFile::saveDiagnosticsFile (const ResultCallback& callback, const
         callback (saved, chosen);
     };
 
-    if (launcher)
-    {
-        saveDialog = launcher (saveDialogTitle, getProposedArchive(), std::move (onChosen));
-        return;
-    }
-
-    saveDialog = std::make_unique<juce::FileChooser> (saveDialogTitle, getProposedArchive(), juce::String(), true, false,
-                                                      nullptr);
-    saveDialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
-                             [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
-                             { onChosen (chooser.getResult()); });
+    saveDialog = launcher (saveDialogTitle, getProposedArchive(), std::move (onChosen));
 }
 
 bool DiagnosticsFile::generateDiagnosticsFile (const juce::File& target)

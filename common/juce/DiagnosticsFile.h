@@ -53,10 +53,10 @@ public:
     void addUserInformation();
     void addSystemInformation();
 
-    /** Launches the save dialog (through the launcher, or the framework's own dialog when it is
-        empty) and, once a file is chosen, writes the archive there and reports the outcome. A
-        cancelled dialog reports nothing; an empty callback launches nothing. */
-    void saveDiagnosticsFile (const ResultCallback& callback, const SaveDialogLauncher& launcher = {});
+    /** Launches the save dialog through the launcher (the caller's way of asking the desktop)
+        and, once a file is chosen, writes the archive there and reports the outcome. A cancelled
+        dialog reports nothing; an empty callback or launcher launches nothing. */
+    void saveDiagnosticsFile (const ResultCallback& callback, const SaveDialogLauncher& launcher);
 
     /** Writes the archive to the target, replacing any file there. False, logged, when the
         target cannot be opened or the archive cannot be written (a log or text file that

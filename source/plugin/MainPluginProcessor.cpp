@@ -169,10 +169,7 @@ float MainPluginProcessor::getDryWetProportion() const noexcept
 
 float MainPluginProcessor::getParameterDefault (flat::ParameterType type)
 {
-    for (const auto& definition : getParameterDefinitions())
-        if (definition.type == type)
-            return definition.defaultValue;
-    return 0.0f;
+    return ParameterFacts::of (type).defaultValue;
 }
 
 //==============================================================================================
@@ -340,7 +337,7 @@ void MainPluginProcessor::bpmChanged (bool fromHost, double bpm)
         return;
 
     // The settings menu passes on whatever was typed; the audio thread needs a usable tempo.
-    if (! (std::isfinite (bpm) && bpm > 0.0))
+    if (! isUsableBpm (bpm))
     {
         SPDLOG_WARN ("Tempo {} is not usable, keeping {}", bpm, ownBpm.load());
         return;

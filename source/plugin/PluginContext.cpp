@@ -2,13 +2,6 @@
 
 #include "common/juce/ApproximatelyEqual.h"
 
-#include <array>
-
-namespace
-{
-constexpr std::array<int, 7> divisionSteps { 1, 2, 4, 8, 16, 32, 64 };
-}
-
 PluginContext::PluginContext()
 {
     gridSettings.division = 4;
@@ -145,15 +138,15 @@ void PluginContext::decreaseDivision()
 
 void PluginContext::stepDivision (int direction)
 {
-    const auto it = std::find (divisionSteps.begin(), divisionSteps.end(), gridSettings.division);
-    if (it == divisionSteps.end())
+    const auto it = std::find (divisions.begin(), divisions.end(), gridSettings.division);
+    if (it == divisions.end())
         return;
 
-    const auto index = std::distance (divisionSteps.begin(), it) + direction;
-    if (index < 0 || index >= (std::ptrdiff_t) divisionSteps.size())
+    const auto index = std::distance (divisions.begin(), it) + direction;
+    if (index < 0 || index >= (std::ptrdiff_t) divisions.size())
         return;
 
-    const auto next = divisionSteps[(size_t) index];
+    const auto next = divisions[(size_t) index];
     updateGridSettings ([next] (flat::GridSettingsT& grid) { grid.division = next; });
 }
 
@@ -161,14 +154,6 @@ PluginContext::SavedFields PluginContext::getSavedFields() const
 {
     const std::lock_guard lock (fieldsMutex);
     return { ownBpm, hostSyncEnabled, tooltipsEnabled, gridSettings, timelineSettings };
-}
-
-void PluginContext::clampTimelineSettings()
-{
-    auto limited = timelineSettings;
-    limitTimelineSettings (limited);
-    const std::lock_guard lock (fieldsMutex);
-    timelineSettings = limited;
 }
 
 void PluginContext::limitTimelineSettings (flat::TimelineSettingsT& t)

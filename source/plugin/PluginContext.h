@@ -7,6 +7,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -88,6 +91,12 @@ public:
     static constexpr int minimumNumBars = 1;
     static constexpr int maximumNumBars = 100;
 
+    /** A tempo the engine can run at: a finite number of BPM above 0. */
+    static bool isUsableBpm (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
+
+    /** The grid divisions of a bar the user chooses among, in order. */
+    static constexpr std::array<std::int32_t, 7> divisions { 1, 2, 4, 8, 16, 32, 64 };
+
     PluginContext();
     virtual ~PluginContext();
 
@@ -123,7 +132,7 @@ public:
     /** Edits the stored grid settings in place and announces them; no limits. */
     void updateGridSettings (const GridUpdate& update);
 
-    /** Steps the division along 1, 2, 4, 8, 16, 32, 64; nothing at the ends or off the sequence. */
+    /** Steps the division along `divisions`; nothing at the ends or off the sequence. */
     void increaseDivision();
     void decreaseDivision();
 
@@ -137,10 +146,8 @@ public:
     /** A copy of the saved fields, taken whole under the context's lock. Any thread. */
     SavedFields getSavedFields() const;
 
-    /** Zoom into 0.3..10, scrollX to 0 or above, numBars into 1..100; scrollY unchanged. */
-    void clampTimelineSettings();
-
-    /** The same limits on any timeline settings (what the context would store). */
+    /** The limits the context stores timeline settings within: zoom into 0.3..10, scrollX to 0
+        or above, numBars into 1..100; scrollY unchanged. */
     static void limitTimelineSettings (flat::TimelineSettingsT& settings);
 
 private:

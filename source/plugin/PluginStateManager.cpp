@@ -12,12 +12,6 @@
 
 namespace
 {
-bool isOnMessageThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
-}
-
 template <typename T>
 std::unique_ptr<T> copyOf (const std::unique_ptr<T>& object)
 {
@@ -235,9 +229,7 @@ void PluginStateManager::resetLocked (Announcements& changed)
 
 void PluginStateManager::resetParametersLocked (Announcements& changed)
 {
-    if (auto* dryWet = processor.getDryWetParameter())
-        setParameterLocked (*dryWet, dryWet->convertTo0to1 (MainPluginProcessor::defaultDryWet), changed);
-
+    // Dry/wet among them: its default is the 50 % a reset gives.
     for (auto* parameter : processor.juce::AudioProcessor::getParameters())
         if (auto* typed = dynamic_cast<TypedParameter*> (parameter))
             setParameterLocked (*typed, typed->getDefaultValue(), changed);
@@ -267,7 +259,7 @@ void PluginStateManager::schedulePendingLocked()
     if (pending.isEmpty())
         return;
 
-    if (isOnMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
         applyPendingLocked();
         return;

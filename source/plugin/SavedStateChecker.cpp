@@ -145,7 +145,7 @@ void checkGrid (flat::GridSettingsT& grid)
 
 void SavedStateChecker::check (flat::PluginStateT& state, const ParameterDefault& parameterDefault)
 {
-    if (auto* user = state.userSettings.get(); user != nullptr && ! (std::isfinite (user->bpm) && user->bpm > 0.0))
+    if (auto* user = state.userSettings.get(); user != nullptr && ! PluginContext::isUsableBpm (user->bpm))
     {
         SPDLOG_WARN ("Saved tempo is not usable ({}), using {}", user->bpm, defaultBpm);
         user->bpm = defaultBpm;

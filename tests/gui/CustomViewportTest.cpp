@@ -197,7 +197,7 @@ TEST_F (SynchronisedViewports, AnUnknownViewportMovesNothing)
     {
         auto stranger = makeViewport (400, 300, 2000, 2000);
         stranger->setViewPosition (500, 500);
-        synchronizer->visibleAreaChanged (*stranger, stranger->getViewArea());
+        synchronizer->viewPositionChanged (*stranger, stranger->getViewPosition());
         EXPECT_EQ (grid->getViewPosition(), juce::Point<int> (0, 0));
         EXPECT_EQ (header->getViewPosition(), juce::Point<int> (0, 0));
     });

@@ -356,6 +356,26 @@ TEST_F (Handle, OnlyTheVolumeRowsHandlesTurnRedOnClipping)
     });
 }
 
+TEST_F (Handle, TheLevelsShowOnlyAsAGlowOrTheClipRed)
+{
+    runOnMessageThread ([this]
+    {
+        const auto& volumeHandle = *volumeRow->findPoint (id);
+        const auto& panHandle = *panRow->findPoint (id);
+
+        struct Case { double level, peak; bool volume, pan; };
+        const Case cases[] = {
+            { 0.0, 0.0, false, false },  { 1.0e-4, 1.0e-4, false, false }, { 0.1, 0.1, true, true },
+            { 0.0, 1.001f, true, false }, { 0.0, 1.0009, false, false },
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (volumeHandle.showsLevels (c.level, c.peak), c.volume) << c.level << " " << c.peak;
+            EXPECT_EQ (panHandle.showsLevels (c.level, c.peak), c.pan) << c.level << " " << c.peak;
+        }
+    });
+}
+
 TEST (HandlePainting, ADotInsideTheRowACaretTowardsAValueBeyondIt)
 {
     quivet::test::runOnMessageThread ([]

@@ -39,22 +39,13 @@ BeatsHeader::ScrollComponent::ScrollComponent (PluginContext& pluginContext, Cus
 
 BeatsHeader::ScrollComponent::~ScrollComponent()
 {
-    runMouseUpAction();
     for (auto* edge : { &leftEdge, &rightEdge })
         edge->removeMouseListener (this);
 }
 
-void BeatsHeader::ScrollComponent::runMouseUpAction()
-{
-    if (auto action = std::exchange (mouseUpAction, {}))
-        action();
-}
-
 void BeatsHeader::ScrollComponent::mouseDown (const juce::MouseEvent&)
 {
-    runMouseUpAction();
-    mouseUpAction = [this] { setViewportIgnoreDragFlag (false); };
-    setViewportIgnoreDragFlag (true); // the header's drag-to-scroll leaves this drag alone
+    CustomViewport::ignoreDragsOf (*this, dragGuard); // the header's drag-to-scroll leaves this drag alone
 
     dragStartViewX = viewport.getViewPositionX();
     dragStartSettings = context.getTimelineSettings();
@@ -93,7 +84,7 @@ void BeatsHeader::ScrollComponent::mouseDrag (const juce::MouseEvent& e)
 
 void BeatsHeader::ScrollComponent::mouseUp (const juce::MouseEvent&)
 {
-    runMouseUpAction();
+    dragGuard = {};
 }
 
 void BeatsHeader::ScrollComponent::paint (juce::Graphics& g)

@@ -5,8 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 /** The 29-px strip above the grid: a ruler with one label per beat ("1.1", "1.2", ...) in its
     own viewport, which the main view keeps sideways in step with the grid, and inside the ruler
     a pink thumb that scrolls the view when its body is dragged and zooms when one of its edges
@@ -52,13 +50,11 @@ public:
         static constexpr int edgeWidth = 6;
 
     private:
-        void runMouseUpAction();
-
         PluginContext& context;
         CustomViewport& viewport;
         int dragStartViewX = 0;
         flat::TimelineSettingsT dragStartSettings;
-        std::function<void()> mouseUpAction;
+        tovk::Subscription dragGuard; // from a press until its release
     };
 
     /** The ruler: the viewport's content. Places the thumb over the visible part and draws the

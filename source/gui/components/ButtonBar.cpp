@@ -1,8 +1,7 @@
 #include "ButtonBar.h"
 
-#include "ParameterLookup.h"
-
 #include "source/dsp/DelayLineList.h"
+#include "source/plugin/TypedParameter.h"
 
 #include "BinaryData.h"
 
@@ -77,7 +76,7 @@ ButtonBar::ButtonBar (PluginContext& c)
 
     // A toggle without its parameter still flips its own picture, driving nothing.
     for (std::size_t i = 0; i < std::size (toggles); ++i)
-        if (auto* parameter = ParameterLookup::find (c, *descriptions[i].parameter))
+        if (auto* parameter = TypedParameter::find (c.getParameters(), *descriptions[i].parameter))
             attachments.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, *toggles[i], nullptr));
 }
 

@@ -4,13 +4,41 @@ CustomViewport::CustomViewport() : juce::Viewport (juce::String()) {}
 
 CustomViewport::~CustomViewport() = default;
 
+void CustomViewport::ignoreDragsOf (juce::Component& component, tovk::Subscription& guard)
+{
+    juce::Component::SafePointer<juce::Component> safe (&component);
+    guard = tovk::Subscription ([safe]
+    {
+        if (safe != nullptr)
+            safe->setViewportIgnoreDragFlag (false);
+    });
+    component.setViewportIgnoreDragFlag (true);
+}
+
 void CustomViewport::visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea)
 {
+    const auto position = newVisibleArea.getPosition();
+    const bool moved = position != lastViewPosition;
+    lastViewPosition = position;
+
     subscribers.forEach ([this, &newVisibleArea] (Subscriber& subscriber)
                          { subscriber.visibleAreaChanged (*this, newVisibleArea); });
+
+    if (! moved)
+        return;
+
+    // A subscriber may move this viewport again while it hears of the move: the later report
+    // has then told everyone, and this one is out of date.
+    subscribers.forEach ([this, position] (Subscriber& subscriber)
+                         {
+                             if (getViewPosition() == position)
+                                 subscriber.viewPositionChanged (*this, position);
+                         });
 }
 
 void CustomViewport::Subscriber::visibleAreaChanged (CustomViewport&, const juce::Rectangle<int>&) {}
+
+void CustomViewport::Subscriber::viewPositionChanged (CustomViewport&, juce::Point<int>) {}
 
 void CustomViewport::Subscriber::subscribeTo (CustomViewport& viewport)
 {
@@ -32,13 +60,12 @@ void CustomViewport::Synchronizer::addViewport (CustomViewport& viewport, Mode m
         if (entry.viewport.get() == &viewport)
             return;
 
-    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this),
-                         viewport.getViewPosition() });
+    entries.push_back ({ juce::WeakReference<juce::Component> (&viewport), mode, viewport.subscribers.add (this) });
 }
 
-CustomViewport::Synchronizer::Entry* CustomViewport::Synchronizer::findEntry (const CustomViewport& viewport)
+const CustomViewport::Synchronizer::Entry* CustomViewport::Synchronizer::findEntry (const CustomViewport& viewport) const
 {
-    for (auto& entry : entries)
+    for (const auto& entry : entries)
         if (entry.viewport != nullptr && entry.viewport.get() == &viewport)
             return &entry;
     return nullptr;
@@ -50,22 +77,9 @@ void CustomViewport::Synchronizer::alignTo (CustomViewport& source)
         copyPosition (source, entry->mode);
 }
 
-void CustomViewport::Synchronizer::visibleAreaChanged (CustomViewport& changed, const juce::Rectangle<int>&)
+void CustomViewport::Synchronizer::viewPositionChanged (CustomViewport& moved, juce::Point<int>)
 {
-    auto* source = findEntry (changed);
-    if (source == nullptr)
-        return;
-
-    // Every report is noted, the echoes of our own moves included, so that the next one is
-    // compared with where the viewport really is.
-    const auto position = changed.getViewPosition();
-    const bool moved = position != source->lastViewPosition;
-    source->lastViewPosition = position;
-
-    if (busy || ! moved)
-        return;
-
-    copyPosition (changed, source->mode);
+    alignTo (moved);
 }
 
 void CustomViewport::Synchronizer::copyPosition (CustomViewport& source, Mode mode)
@@ -79,7 +93,7 @@ void CustomViewport::Synchronizer::copyPosition (CustomViewport& source, Mode mo
 
     const auto position = source.getViewPosition();
 
-    for (auto& entry : entries)
+    for (const auto& entry : entries)
     {
         auto* other = dynamic_cast<CustomViewport*> (entry.viewport.get());
         if (other == nullptr || other == &source)
@@ -99,6 +113,5 @@ void CustomViewport::Synchronizer::copyPosition (CustomViewport& source, Mode mo
                 other->setViewPosition (position.x, own.y);
                 break;
         }
-        entry.lastViewPosition = other->getViewPosition();
     }
 }

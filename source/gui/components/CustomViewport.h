@@ -8,7 +8,12 @@
 #include <vector>
 
 /** A viewport that tells its subscribers whenever its visible area changes (scrolling,
-    resizing, content changes). Message thread only. */
+    resizing, content changes), and apart from that whenever its view position changes.
+
+    Only a change of the view position is a move: a viewport that is laid out, resized or given
+    new content reports a new visible area at the same position, and treating that as a scroll
+    (often to 0, on a first layout) would undo a scroll that was saved or copied. Message thread
+    only. */
 class CustomViewport : public juce::Viewport
 {
 public:
@@ -20,6 +25,10 @@ public:
         /** The viewport's visible area changed, in content coordinates. */
         virtual void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area);
 
+        /** The viewport's view position changed, after every subscriber has heard of the new
+            area. Not told when a later move has already taken the viewport elsewhere. */
+        virtual void viewPositionChanged (CustomViewport& viewport, juce::Point<int> position);
+
         /** Ends the current subscription, subscribes to the viewport and at once reports its
             current visible area, so that a new subscriber starts in step. */
         void subscribeTo (CustomViewport& viewport);
@@ -27,11 +36,8 @@ public:
         tovk::Subscription subscription;
     };
 
-    /** Copies the scroll position of whichever registered viewport moved to all the others, on
-        the axes given by the moved viewport's mode. Only a change of a viewport's view position
-        counts as a move: a viewport that is laid out, resized or given new content reports a
-        new visible area at the same position, and copying that position (often 0 on a first
-        layout) would undo the others' scroll. */
+    /** Copies the view position of whichever registered viewport moved to all the others, on
+        the axes given by the moved viewport's mode. */
     class Synchronizer : public Subscriber
     {
     public:
@@ -45,11 +51,11 @@ public:
             both = 2
         };
 
-        /** Registers a viewport with the axes its moves are copied on, noting its current view
-            position. A viewport already registered keeps its first mode. Moves nothing. */
+        /** Registers a viewport with the axes its moves are copied on. A viewport already
+            registered keeps its first mode. Moves nothing. */
         void addViewport (CustomViewport& viewport, Mode mode);
 
-        void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area) override;
+        void viewPositionChanged (CustomViewport& viewport, juce::Point<int> position) override;
 
         /** Moves every other registered viewport to the given one's position on its axes, as if
             it had just been scrolled there. Owners call it once all viewports are registered and
@@ -61,13 +67,12 @@ public:
             juce::WeakReference<juce::Component> viewport;
             Mode mode;
             tovk::Subscription subscription;
-            juce::Point<int> lastViewPosition; // as last reported (or at registration)
         };
 
         const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
     private:
-        Entry* findEntry (const CustomViewport& viewport);
+        const Entry* findEntry (const CustomViewport& viewport) const;
         void copyPosition (CustomViewport& source, Mode mode);
 
         std::vector<Entry> entries;
@@ -77,7 +82,15 @@ public:
     CustomViewport();
     ~CustomViewport() override;
 
+    /** Keeps any enclosing viewport from scrolling on the component's drags (its
+        viewport-ignore-drag flag) until the guard is released or replaced; an action still held
+        there runs first. For a press that must drag the control, not the view. */
+    static void ignoreDragsOf (juce::Component& component, tovk::Subscription& guard);
+
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
 
     tovk::SubscriberList<Subscriber> subscribers;
+
+private:
+    juce::Point<int> lastViewPosition; // as last reported
 };

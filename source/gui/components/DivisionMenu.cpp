@@ -29,7 +29,7 @@ juce::String DivisionMenu::typeText (flat::DivisionType type)
 
 DivisionMenu::DivisionMenu (PluginContext& pluginContext)
 {
-    for (const auto division : divisions)
+    for (const auto division : PluginContext::divisions)
     {
         auto* button = divisionButtons.add (std::make_unique<CheckButton>());
         button->setRadioGroupId (divisionRadioGroup);
@@ -75,8 +75,8 @@ void DivisionMenu::updateGrid (const PluginContext::GridUpdate& update)
 void DivisionMenu::gridSettingsChanged (const flat::GridSettingsT& settings)
 {
     // A division off the table (such as a stored 3) leaves every division row unticked.
-    for (std::size_t i = 0; i < divisions.size(); ++i)
-        divisionButtons[(int) i]->setToggleState (settings.division == divisions[i], juce::dontSendNotification);
+    for (std::size_t i = 0; i < PluginContext::divisions.size(); ++i)
+        divisionButtons[(int) i]->setToggleState (settings.division == PluginContext::divisions[i], juce::dontSendNotification);
 
     for (std::size_t i = 0; i < divisionTypes.size(); ++i)
         typeButtons[(int) i]->setToggleState (settings.divisionType == divisionTypes[i], juce::dontSendNotification);

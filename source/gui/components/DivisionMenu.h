@@ -18,7 +18,6 @@ class DivisionMenu : public PopupMenuBase,
                      public PluginContext::Subscriber
 {
 public:
-    static constexpr std::array<std::int32_t, 7> divisions { 1, 2, 4, 8, 16, 32, 64 };
     static constexpr std::array<flat::DivisionType, 3> divisionTypes {
         flat::DivisionType_Normal, flat::DivisionType_Dotted, flat::DivisionType_Triplet
     };

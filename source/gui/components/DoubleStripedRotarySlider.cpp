@@ -1,5 +1,7 @@
 #include "DoubleStripedRotarySlider.h"
 
+#include "CustomViewport.h"
+
 #include <cmath>
 
 namespace
@@ -49,7 +51,7 @@ void DoubleStripedRotarySlider::mouseExit (const juce::MouseEvent& e)
 void DoubleStripedRotarySlider::mouseDown (const juce::MouseEvent& e)
 {
     // This component is the pressed one, so its own flag is the one a viewport looks at.
-    StripedRotarySlider::blockViewportDrag (*this, dragGuard);
+    CustomViewport::ignoreDragsOf (*this, dragGuard);
     targetFor (e).mouseDown (e);
 }
 

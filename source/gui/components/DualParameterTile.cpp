@@ -21,15 +21,8 @@ DualParameterTile::DualParameterTile (TypedParameter& first, TypedParameter& sec
     addAndMakeVisible (knob);
 
     // Left: the ring's (second) parameter; right: the inner knob's (first).
-    linkValueLabel (leftValueLabel, knob.outerSlider);
-    setUpValueLabel (leftValueLabel, leftColour);
-    leftValueLabel.setTooltip (leftDisplayTooltip);
-    addAndMakeVisible (leftValueLabel);
-
-    linkValueLabel (rightValueLabel, knob.innerSlider);
-    setUpValueLabel (rightValueLabel, rightColour);
-    rightValueLabel.setTooltip (rightDisplayTooltip);
-    addAndMakeVisible (rightValueLabel);
+    addValueLabel (leftValueLabel, knob.outerSlider, leftColour, leftDisplayTooltip);
+    addValueLabel (rightValueLabel, knob.innerSlider, rightColour, rightDisplayTooltip);
 }
 
 void DualParameterTile::paint (juce::Graphics& g)

@@ -47,9 +47,6 @@ GridView::GridView (PluginContext& pluginContext, CustomViewport& gridViewport)
         addAndMakeVisible (*row);
 
     PluginContext::Subscriber::subscribe (context);
-
-    // Where the viewport stands now is no scroll of the user's: its replay changes nothing.
-    lastViewPosition = viewport.getViewPosition();
     CustomViewport::Subscriber::subscribeTo (viewport);
 
     PluginChannelConfiguration::Subscriber::subscribe (context.getPluginChannelConfiguration());
@@ -113,7 +110,6 @@ void GridView::applyScroll()
 {
     const juce::ScopedValueSetter<bool> applying (applyingScroll, true);
     viewport.setViewPosition (juce::roundToInt (getScrollOffsetX()), juce::roundToInt (getScrollOffsetY()));
-    lastViewPosition = viewport.getViewPosition();
 }
 
 void GridView::timelineSettingsChanged (const flat::TimelineSettingsT& settings)
@@ -132,13 +128,9 @@ void GridView::channelConfigurationChanged (const zorv::ChannelConfiguration& ru
     applyScroll(); // the view may have been too small for it until now
 }
 
-void GridView::visibleAreaChanged (CustomViewport&, const juce::Rectangle<int>&)
+void GridView::viewPositionChanged (CustomViewport&, juce::Point<int> position)
 {
-    const auto position = viewport.getViewPosition();
-    const bool moved = position != lastViewPosition;
-    lastViewPosition = position;
-
-    if (applyingScroll || ! moved)
+    if (applyingScroll)
         return;
 
     const auto scrollX = position.x / getBarWidth();

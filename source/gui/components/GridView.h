@@ -19,7 +19,7 @@
     back into them, turns Command + wheel into zoom and Option + wheel into a change of grid
     subdivision, and tells the editor window how tall it would like to be.
 
-    Scrolling: only a change of the viewport's view position that this view did not make itself
+    Scrolling: only a move of the viewport's view position that this view did not make itself
     counts as the user's scroll (a layout, a resize or a new content at the same place is none),
     so restoring, laying out and closing the editor never overwrite the saved scroll position.
     The context's scroll is applied again whenever this view's size changes. Message thread.
@@ -46,7 +46,7 @@ public:
     std::optional<int> getMaximumHeight() override;
 
     void channelConfigurationChanged (const zorv::ChannelConfiguration& running) override;
-    void visibleAreaChanged (CustomViewport& viewport, const juce::Rectangle<int>& area) override;
+    void viewPositionChanged (CustomViewport& viewport, juce::Point<int> position) override;
 
     const std::vector<std::unique_ptr<ParameterRowBase>>& getRows() const noexcept { return rows; }
     int getNumVisibleRows() const;
@@ -60,6 +60,5 @@ private:
     PluginContext& context;
     CustomViewport& viewport;
     std::vector<std::unique_ptr<ParameterRowBase>> rows; // display order
-    juce::Point<int> lastViewPosition; // as last seen, to tell a scroll from a layout
-    bool applyingScroll = false;       // while this view positions its viewport itself
+    bool applyingScroll = false; // while this view positions its viewport itself
 };

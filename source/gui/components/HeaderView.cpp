@@ -1,6 +1,7 @@
 #include "HeaderView.h"
 
 #include "MakerContact.h"
+#include "Palette.h"
 #include "SecretMenu.h"
 
 #include "BinaryData.h"
@@ -65,8 +66,8 @@ HeaderView::HeaderView()
 
 void HeaderView::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (ruleColour);
+    g.fillAll (Palette::popupFill);
+    g.setColour (Palette::headerLine);
     auto bounds = getLocalBounds();
     g.drawRect (bounds.removeFromBottom (std::min (1, bounds.getHeight())), 1);
 }

@@ -46,8 +46,6 @@ public:
     LongPressDrawableButton& getLogoButton() noexcept { return logoButton; }
 
     static const juce::String welcomeTooltip;
-    static inline const juce::Colour backgroundColour { 0xff424f5b };
-    static inline const juce::Colour ruleColour { 0xff414346 };
 
 private:
     LongPressDrawableButton logoButton;

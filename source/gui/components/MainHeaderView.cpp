@@ -1,8 +1,7 @@
 #include "MainHeaderView.h"
 
-#include "ParameterLookup.h"
-
 #include "source/plugin/SettingsValues.h"
+#include "source/plugin/TypedParameter.h"
 
 #include "BinaryData.h"
 
@@ -14,7 +13,7 @@ MainHeaderView::MainHeaderView (PluginContext& context)
     : buttonBar (context),
       settingsButton ("Settings", juce::DrawableButton::ImageFitted)
 {
-    if (auto* dryWet = ParameterLookup::find (context, flat::ParameterType_DryWet))
+    if (auto* dryWet = TypedParameter::find (context.getParameters(), flat::ParameterType_DryWet))
         dryWetSection.setParameter (*dryWet);
     addAndMakeVisible (dryWetSection);
 

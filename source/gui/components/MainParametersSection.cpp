@@ -2,7 +2,6 @@
 
 #include "DualParameterTile.h"
 #include "Palette.h"
-#include "ParameterLookup.h"
 #include "SingleParameterTile.h"
 
 #include "BinaryData.h"
@@ -96,10 +95,10 @@ MainParametersSection::MainParametersSection (PluginContext& context)
 {
     for (const auto& row : getTileDescriptions())
     {
-        auto* first = ParameterLookup::find (context, row.type);
+        auto* first = TypedParameter::find (context.getParameters(), row.type);
         if (row.secondType.has_value())
         {
-            auto* second = ParameterLookup::find (context, *row.secondType);
+            auto* second = TypedParameter::find (context.getParameters(), *row.secondType);
             if (first == nullptr || second == nullptr)
                 continue;
             addAndMakeVisible (tiles.add (std::make_unique<DualParameterTile> (

@@ -6,7 +6,6 @@
 
 #include "BinaryData.h"
 
-
 #include <array>
 
 namespace
@@ -116,10 +115,7 @@ MainView::MainView (PluginContext& c)
     addAndMakeVisible (zoomOutButton);
 }
 
-MainView::~MainView()
-{
-    setLookAndFeel (nullptr);
-}
+MainView::~MainView() = default;
 
 void MainView::resized()
 {

@@ -79,7 +79,7 @@ std::optional<double> MenuView::parseTempo (const juce::String& text)
     // The framework's number reader: white space skipped, the leading decimal number taken, 0
     // when there is none. It also reads the words inf and nan, which are no tempo.
     const auto bpm = static_cast<double> (text.getFloatValue());
-    if (std::isfinite (bpm) && bpm > 0.0)
+    if (PluginContext::isUsableBpm (bpm))
         return bpm;
     return std::nullopt;
 }
@@ -291,16 +291,12 @@ void MenuView::launchChannelConfiguration (PluginChannelConfiguration& configura
     if (root == nullptr)
         return;
 
+    // Otherwise the window's defaults: see-through, with a shadow, closed by Escape or a press
+    // outside, not resizable.
     CustomDialogWindow::Options options;
-    options.background = juce::Colour (0x00000000);
     options.anchor = root;
     options.position = channelPopupCentredPosition;
     options.parent = root;
-    options.dropShadow = true;
-    options.escapeKeyTriggersCloseButton = true;
-    options.closeOnClickOutside = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
     CustomDialogWindow::launch (options, std::move (popup));
 }
 

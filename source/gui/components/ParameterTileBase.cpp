@@ -1,6 +1,7 @@
 #include "ParameterTileBase.h"
 
 #include "Fonts.h"
+#include "Palette.h"
 
 #include "BinaryData.h"
 
@@ -27,15 +28,8 @@ void ParameterTileBase::paint (juce::Graphics& g)
                  juce::RectanglePlacement (juce::RectanglePlacement::xLeft), false);
 }
 
-void ParameterTileBase::setUpValueLabel (juce::Label& label, juce::Colour colour)
-{
-    label.setColour (juce::Label::textColourId, colour);
-    label.setFont (Fonts::getRalewayBold (0.0f));
-    label.setJustificationType (juce::Justification::centred);
-    label.setEditable (true, false, false);
-}
-
-void ParameterTileBase::linkValueLabel (juce::Label& label, juce::Slider& knob)
+void ParameterTileBase::addValueLabel (juce::Label& label, juce::Slider& knob, juce::Colour colour,
+                                       const juce::String& tooltip)
 {
     // The knob's text is the parameter's own (the attachment's); written without notification
     // so that showing a value never counts as an edit.
@@ -51,6 +45,13 @@ void ParameterTileBase::linkValueLabel (juce::Label& label, juce::Slider& knob)
     {
         knob.setValue (knob.getValueFromText (label.getText()), juce::sendNotificationAsync);
     };
+
+    label.setColour (juce::Label::textColourId, colour);
+    label.setFont (Fonts::getRalewayBold (0.0f));
+    label.setJustificationType (juce::Justification::centred);
+    label.setEditable (true, false, false);
+    label.setTooltip (tooltip);
+    addAndMakeVisible (label);
 }
 
 std::pair<int, int> ParameterTileBase::getValueRow (juce::Rectangle<int> bounds) noexcept
@@ -63,6 +64,6 @@ std::pair<int, int> ParameterTileBase::getValueRow (juce::Rectangle<int> bounds)
 
 void ParameterTileBase::paintValueBox (juce::Graphics& g, juce::Rectangle<int> box)
 {
-    g.setColour (valueBoxColour);
+    g.setColour (Palette::tileBackground);
     g.fillRoundedRectangle (box.toFloat(), valueBoxCorner);
 }

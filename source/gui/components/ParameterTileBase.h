@@ -17,21 +17,18 @@ public:
     virtual bool hasParameter (const zorv::ChannelConfiguration& configuration) = 0;
 
     // Shared by the tiles' value boxes.
-    static inline const juce::Colour valueBoxColour { 0xff283139 };
     static constexpr float valueBoxCorner = 3.16187f;
-
-    /** The label that shows and edits a value: the font, the colour, centred, opened by a
-        single click; losing the focus commits the typed text like the return key. */
-    static void setUpValueLabel (juce::Label& label, juce::Colour colour);
 
     /** The value boxes sit in a row (bottom - 20 - their height), at most 22 high, shrinking
         to nothing on tiles 20 pixels high or lower. Gives the row's top and height. */
     static std::pair<int, int> getValueRow (juce::Rectangle<int> bounds) noexcept;
 
 protected:
-    /** Keeps a value label and its knob in step both ways: the label shows the knob's value as
-        the knob's text; a committed edit of the label sets the knob. Both outlive the link. */
-    static void linkValueLabel (juce::Label& label, juce::Slider& knob);
+    /** Adds the label that shows and edits the knob's value: in the colour, centred, opened by
+        a single click (losing the focus commits the typed text like the return key), with the
+        tooltip. Label and knob stay in step both ways: the label shows the knob's value as the
+        knob's text; a committed edit of the label sets the knob. Both are the tile's members. */
+    void addValueLabel (juce::Label& label, juce::Slider& knob, juce::Colour colour, const juce::String& tooltip);
 
     static void paintValueBox (juce::Graphics& g, juce::Rectangle<int> box);
 

@@ -93,15 +93,12 @@ void PopupMenu::show (juce::Component* anchor, juce::Component* parent)
 
     content->setSize (width, content->getRequiredHeight());
 
+    // Otherwise the window's defaults: see-through, closed by Escape or a press outside, not
+    // resizable.
     CustomDialogWindow::Options options;
-    options.background = juce::Colour (0x00000000);
     options.anchor = anchor;
     options.position = belowAnchorPosition;
     options.parent = parent;
     options.dropShadow = false; // the frame draws its own
-    options.escapeKeyTriggersCloseButton = true;
-    options.closeOnClickOutside = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
     CustomDialogWindow::launch (options, std::move (content));
 }

@@ -16,10 +16,7 @@ SingleParameterTile::SingleParameterTile (TypedParameter& parameter, juce::Image
 
     knob.setTooltip (knobTooltip);
 
-    linkValueLabel (valueLabel, knob);
-    setUpValueLabel (valueLabel, colour);
-    valueLabel.setTooltip (displayTooltip);
-    addAndMakeVisible (valueLabel);
+    addValueLabel (valueLabel, knob, colour, displayTooltip);
 }
 
 void SingleParameterTile::paint (juce::Graphics& g)

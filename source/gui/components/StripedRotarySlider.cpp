@@ -1,22 +1,13 @@
 #include "StripedRotarySlider.h"
 
+#include "CustomViewport.h"
+
 #include <algorithm>
 #include <cmath>
 
-void StripedRotarySlider::blockViewportDrag (juce::Component& component, tovk::Subscription& guard)
-{
-    juce::Component::SafePointer<juce::Component> safe (&component);
-    guard = tovk::Subscription ([safe]
-    {
-        if (safe != nullptr)
-            safe->setViewportIgnoreDragFlag (false);
-    });
-    component.setViewportIgnoreDragFlag (true);
-}
-
 void StripedRotarySlider::mouseDown (const juce::MouseEvent& e)
 {
-    blockViewportDrag (*this, dragGuard);
+    CustomViewport::ignoreDragsOf (*this, dragGuard);
     juce::Slider::mouseDown (e);
 }
 

@@ -27,10 +27,6 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
-    /** Sets this component's viewport-ignore-drag flag and hands the guard that clears it again
-        to `guard`; an action still held there runs first. */
-    static void blockViewportDrag (juce::Component& component, tovk::Subscription& guard);
-
     /** Frames in a picture: its longer side over its shorter side; 0 when a side is below 1. */
     static int getNumFrames (int imageWidth, int imageHeight) noexcept;
 

@@ -51,7 +51,12 @@ float DelayLinePoint::getClampedValue() const noexcept
 
 void DelayLinePoint::onLevelsUpdated()
 {
-    repaint();
+    // Every handle of every row hears each tick of the meters: a silent or greyed handle would
+    // repaint the same picture over and over.
+    const auto shown = isEnabled() && showsLevels (getLevel (0), getPeakLevel (0));
+    if (shown || levelsShown)
+        repaint();
+    levelsShown = shown;
 }
 
 void DelayLinePoint::channelCountChanged (int)
@@ -67,10 +72,20 @@ float DelayLinePoint::getGlow (double level) noexcept
     return static_cast<float> (juce::jlimit (0.0, 1.0, std::isnan (glowAmount) ? 0.0 : glowAmount));
 }
 
+bool DelayLinePoint::showsLevels (double level, double peak) const noexcept
+{
+    return getGlow (level) > 0.0f || turnsRed (peak);
+}
+
+bool DelayLinePoint::turnsRed (double peak) const noexcept
+{
+    return clipIndication && peak >= static_cast<double> (clipPeak);
+}
+
 juce::Colour DelayLinePoint::getDrawnColour (double level, double peak) const
 {
     auto c = colour;
-    if (clipIndication && peak >= static_cast<double> (clipPeak))
+    if (turnsRed (peak))
         c = juce::Colour (0xffff0000);
     return c.brighter (getGlow (level));
 }

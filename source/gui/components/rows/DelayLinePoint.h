@@ -10,6 +10,8 @@
 /** A delay point's handle as drawn on a row: a dot in the row's colour whose glow follows the
     point's output level, red on clipping where the row asks for it, grey while the row is
     disabled, and a caret at the row's edge for a value beyond the row (pointing towards it).
+    It repaints for the meter only while the levels show: after silence once more to draw
+    itself plain, then not until a level comes.
 
     The row places the handle; the handle only keeps the point's position (bars) and its value
     of the row's parameter (normalised, not clamped). It follows its point's level meter with
@@ -45,6 +47,9 @@ public:
     /** 1 + 0.3 log10 (level), within 0..1: 0 at and below about -66.7 dB, 1 at full scale. */
     static float getGlow (double level) noexcept;
 
+    /** Whether the levels change how an enabled handle looks: a glow, or red on clipping. */
+    bool showsLevels (double level, double peak) const noexcept;
+
     /** The meters' scale of every handle: ticks -100 and 0 dB, minimum -100 dB. */
     static const LevelMeter::Scale& getSharedScale();
 
@@ -53,9 +58,12 @@ public:
     static constexpr float clipPeak = 1.001f;
 
 private:
+    bool turnsRed (double peak) const noexcept;
+
     const juce::Colour colour;
     const bool clipIndication;
     double position = 0.0;
     float value = 0.0f;
+    bool levelsShown = true; // as last asked to paint; true at first, so that one plain paint follows
     ShadowRenderer glow;
 };

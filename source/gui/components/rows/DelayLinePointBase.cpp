@@ -1,6 +1,7 @@
 #include "DelayLinePointBase.h"
 
 #include "source/gui/components/ContextMenu.h"
+#include "source/gui/components/CustomViewport.h"
 #include "source/gui/components/PopupAnchor.h"
 
 #include "source/dsp/DelayLineList.h"
@@ -13,19 +14,11 @@ DelayLinePointBase::DelayLinePointBase (int pointId, DelayLineList* pointList)
 {
 }
 
-DelayLinePointBase::~DelayLinePointBase()
-{
-    runMouseUpCleanup();
-}
+DelayLinePointBase::~DelayLinePointBase() = default;
 
 void DelayLinePointBase::setOnDrag (DragCallback callback)
 {
     onDrag = std::move (callback);
-}
-
-void DelayLinePointBase::setOnDuplicateDrag (DuplicateDragCallback callback)
-{
-    onDuplicateDrag = std::move (callback);
 }
 
 void DelayLinePointBase::setOnDoubleClick (DoubleClickCallback callback)
@@ -38,21 +31,14 @@ void DelayLinePointBase::setContextMenuFactory (ContextMenuFactory factory)
     contextMenuFactory = std::move (factory);
 }
 
-void DelayLinePointBase::runMouseUpCleanup()
-{
-    if (auto cleanup = std::exchange (mouseUpCleanup, {}))
-        cleanup();
-}
-
 //==============================================================================================
 void DelayLinePointBase::mouseDown (const juce::MouseEvent& e)
 {
     boundsAtMouseDown = getBoundsInParent();
 
-    // A press whose release was lost ends that gesture first.
-    runMouseUpCleanup();
-    mouseUpCleanup = [this] { setViewportIgnoreDragFlag (false); };
-    setViewportIgnoreDragFlag (true); // the enclosing viewport must not scroll while a point is dragged
+    // The enclosing viewport must not scroll while a point is dragged; a press whose release
+    // was lost ends that gesture first.
+    CustomViewport::ignoreDragsOf (*this, dragGuard);
 
     precisionMode = e.mods.isCommandDown();
 
@@ -78,22 +64,21 @@ void DelayLinePointBase::mouseDown (const juce::MouseEvent& e)
 
 void DelayLinePointBase::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mods.isRightButtonDown() && ! e.mods.isAltDown() && mouseUpCleanup)
+    if (! e.mods.isRightButtonDown() && ! e.mods.isAltDown() && dragGuard.isActive())
     {
         if (onDrag)
             onDrag (id, boundsAtMouseDown, e, precisionMode);
     }
     else if (e.mods.isLeftButtonDown() && e.mods.isAltDown() && duplicateId >= 0)
     {
-        // The pressed point moves; its copy stays where the press was.
-        if (onDuplicateDrag)
-            onDuplicateDrag (id, e);
+        // The pressed point moves as by a plain drag; its copy stays where the press was.
+        forwardMouseDrag (e, juce::ModifierKeys::altModifier);
     }
 }
 
 void DelayLinePointBase::mouseUp (const juce::MouseEvent&)
 {
-    runMouseUpCleanup();
+    dragGuard = {};
     duplicateId = -1;
 }
 

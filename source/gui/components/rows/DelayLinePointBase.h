@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/juce/Subscription.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,15 +10,16 @@
 class DelayLineList;
 
 /** The gestures of a delay point's handle on a timeline row, without painting. The handle
-    stands for the point by its id; moving, duplicating, resetting and opening the menu go to
-    callbacks its row sets, removing and duplicating straight to the point list.
+    stands for the point by its id; moving, resetting and opening the menu go to callbacks its
+    row sets, removing and duplicating straight to the point list.
 
     | gesture                                  | effect                                          |
     |------------------------------------------|-------------------------------------------------|
     | left press, then drag                    | drag callback                                   |
     | Command held at the press, then drag     | the same drag with precision (a tenth as far)   |
     | Option + left press                      | the list duplicates the point where it is       |
-    | Option + left drag after that press      | duplicate-drag callback (moves the pressed one) |
+    | Option + left drag after that press      | drag callback, as without Option (moves the     |
+    |                                          | pressed one; the copy stays)                    |
     | right press                              | the point's menu                                |
     | Control + right press                    | the list removes the point                      |
     | double click                             | double-click callback                           |
@@ -31,7 +34,6 @@ class DelayLinePointBase : public juce::Component,
 public:
     using DragCallback = std::function<void (int id, juce::Rectangle<int> boundsAtMouseDown, const juce::MouseEvent& e,
                                              bool precision)>;
-    using DuplicateDragCallback = std::function<void (int id, const juce::MouseEvent& e)>;
     using DoubleClickCallback = std::function<void (int id)>;
     using ContextMenuFactory = std::function<std::unique_ptr<juce::Component> (int id)>;
 
@@ -47,7 +49,6 @@ public:
     juce::String getTooltip() override;
 
     void setOnDrag (DragCallback callback);
-    void setOnDuplicateDrag (DuplicateDragCallback callback);
     void setOnDoubleClick (DoubleClickCallback callback);
     void setContextMenuFactory (ContextMenuFactory factory);
 
@@ -66,7 +67,7 @@ public:
     bool isPrecisionMode() const noexcept { return precisionMode; }
     /** The copy made by the current Option-press, -1 when there is none. */
     int getDuplicateId() const noexcept { return duplicateId; }
-    bool isGestureInProgress() const noexcept { return static_cast<bool> (mouseUpCleanup); }
+    bool isGestureInProgress() const noexcept { return dragGuard.isActive(); }
 
     static const juce::String& getTooltipText();
 
@@ -75,16 +76,13 @@ protected:
     const int id;
 
 private:
-    void runMouseUpCleanup();
-
     DragCallback onDrag;
-    DuplicateDragCallback onDuplicateDrag;
     DoubleClickCallback onDoubleClick;
     ContextMenuFactory contextMenuFactory;
 
     juce::Rectangle<int> boundsAtMouseDown;
     bool precisionMode = false;
-    std::function<void()> mouseUpCleanup; // set from a mouse-down until its mouse-up
+    tovk::Subscription dragGuard; // from a mouse-down until its mouse-up
     int duplicateId = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayLinePointBase)

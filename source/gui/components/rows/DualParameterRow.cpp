@@ -5,7 +5,6 @@
 #include "source/gui/components/Palette.h"
 
 #include "source/plugin/MainParameter.h"
-#include "source/plugin/SettingsValues.h"
 #include "source/plugin/TypedParameter.h"
 
 #include <algorithm>
@@ -71,11 +70,6 @@ void DualParameterRow::createPoint (double bars, float)
     context.getDelayLineList().createDelayLine (bars);
 }
 
-bool DualParameterRow::isSnapEnabled() const
-{
-    return static_cast<bool> (context.getSettingsValues().snapToGrid.getValue());
-}
-
 DualParameterRow::PointRecord* DualParameterRow::findRecord (int id) const
 {
     for (const auto& record : records)
@@ -100,7 +94,7 @@ void DualParameterRow::onDelayLineUpdated (int id, const DelayLine* line)
         std::vector<std::unique_ptr<PointRecord>> removed;
         for (auto it = records.begin(); it != records.end();)
         {
-            if ((*it)->first->getId() == id || (*it)->second->getId() == id)
+            if ((*it)->first->getId() == id)
             {
                 removed.push_back (std::move (*it));
                 it = records.erase (it);
@@ -133,22 +127,6 @@ void DualParameterRow::onDelayLineUpdated (int id, const DelayLine* line)
         made->second->setOnDrag (drag (secondType));
         made->connector->setOnDrag ([this] (int pointId, juce::Rectangle<int> bounds, const juce::MouseEvent& e, bool precision)
                                     { dragConnector (pointId, bounds, e, precision); });
-
-        made->first->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findRecord (pointId))
-                pressed->first->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
-        made->second->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findRecord (pointId))
-                pressed->second->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
-        made->connector->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findRecord (pointId))
-                pressed->connector->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
 
         made->first->setOnDoubleClick ([this] (int pointId) { context.getDelayLineList().resetDelayLineParameter (pointId, firstType); });
         made->second->setOnDoubleClick ([this] (int pointId) { context.getDelayLineList().resetDelayLineParameter (pointId, secondType); });
@@ -199,7 +177,6 @@ void DualParameterRow::resized()
             handle->setBounds (placeHandle (handle->getPosition(), handle->getClampedValue(), getHeight(),
                                                                 barWidth, handleSize));
         record->connector->setBounds (placeConnector (record->first->getBounds(), record->second->getBounds()));
-        record->connector->repaint();
     }
 }
 

@@ -50,7 +50,6 @@ public:
     bool hasParameter (const zorv::ChannelConfiguration& configuration) const override;
     /** A point with every value at its default, whatever the click's height. */
     void createPoint (double bars, float normalisedValue) override;
-    bool isSnapEnabled() const override;
 
     void onDelayLineUpdated (int id, const DelayLine* line) override;
     void mainParameterUpdated (const MainParameter& parameter) override;

@@ -4,6 +4,7 @@
 #include "source/gui/components/Palette.h"
 
 #include "source/dsp/DelayLineList.h"
+#include "source/plugin/SettingsValues.h"
 
 #include "common/juce/ApproximatelyEqual.h"
 
@@ -72,6 +73,11 @@ double ParameterRowBase::snapPixels (double p, double barWidth, double beatWidth
     if (toBeat <= toNote)
         return beat;
     return note;
+}
+
+bool ParameterRowBase::isSnapEnabled() const
+{
+    return context.getSettingsValues().isSnapToGrid();
 }
 
 double ParameterRowBase::snapTime (double bars) const

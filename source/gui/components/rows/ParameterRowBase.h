@@ -14,7 +14,7 @@
     guides, bar, beat and grid lines, three axis labels), creates a delay point where the lane
     is clicked, turns the drag of a point's handle into a new time and value, and snaps times to
     the nearest bar, beat or grid note and values to the row's value steps. Whether the
-    parameter exists, how a point is made and whether snapping is on are the derived rows'.
+    parameter exists and how a point is made are the derived rows'.
 
     Times are bars from bar 0; pixel values are doubles in the row's coordinates, where bar 0
     lies `Timeline::leftMargin` from the left edge. A value is 1 at the row's top edge and 0 at
@@ -38,7 +38,9 @@ public:
 
     virtual bool hasParameter (const zorv::ChannelConfiguration& configuration) const = 0;
     virtual void createPoint (double bars, float normalisedValue) = 0;
-    virtual bool isSnapEnabled() const = 0;
+
+    /** The instance's shared snap-to-grid setting. */
+    bool isSnapEnabled() const;
 
     void gridSettingsChanged (const flat::GridSettingsT& settings) override;
     void timeSignatureChanged (const juce::AudioPlayHead::TimeSignature& newTimeSignature) override;

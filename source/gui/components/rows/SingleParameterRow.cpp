@@ -3,7 +3,6 @@
 #include "SingleParameterContextMenu.h"
 
 #include "source/plugin/MainParameter.h"
-#include "source/plugin/SettingsValues.h"
 #include "source/plugin/TypedParameter.h"
 
 SingleParameterRow::SingleParameterRow (PluginContext& pluginContext, flat::ParameterType parameterType,
@@ -16,7 +15,6 @@ SingleParameterRow::SingleParameterRow (PluginContext& pluginContext, flat::Para
 {
     DelayLineList::Subscriber::subscribe (context.getDelayLineList());
     PluginContext::Subscriber::subscribe (context);
-    repaint();
 }
 
 SingleParameterRow::~SingleParameterRow()
@@ -33,11 +31,6 @@ bool SingleParameterRow::hasParameter (const zorv::ChannelConfiguration& configu
 void SingleParameterRow::createPoint (double bars, float normalisedValue)
 {
     context.getDelayLineList().createDelayLine (type, bars, normalisedValue);
-}
-
-bool SingleParameterRow::isSnapEnabled() const
-{
-    return static_cast<bool> (context.getSettingsValues().snapToGrid.getValue());
 }
 
 DelayLinePoint* SingleParameterRow::findPoint (int id) const
@@ -79,11 +72,6 @@ void SingleParameterRow::onDelayLineUpdated (int id, const DelayLine* line)
         auto made = std::make_unique<DelayLinePoint> (id, colour, &list, type == flat::ParameterType_Volume);
         made->setOnDrag ([this] (int pointId, juce::Rectangle<int> bounds, const juce::MouseEvent& e, bool precision)
                          { dragPoint (pointId, bounds, e, precision, type); });
-        made->setOnDuplicateDrag ([this] (int pointId, const juce::MouseEvent& e)
-        {
-            if (auto* pressed = findPoint (pointId))
-                pressed->forwardMouseDrag (e, juce::ModifierKeys::altModifier);
-        });
         made->setOnDoubleClick ([this] (int pointId) { context.getDelayLineList().resetDelayLineParameter (pointId, type); });
         made->setContextMenuFactory ([this] (int pointId) -> std::unique_ptr<juce::Component>
         {

@@ -28,7 +28,6 @@ public:
 
     bool hasParameter (const zorv::ChannelConfiguration& configuration) const override;
     void createPoint (double bars, float normalisedValue) override;
-    bool isSnapEnabled() const override;
 
     void onDelayLineUpdated (int id, const DelayLine* line) override;
     void mainParameterUpdated (const MainParameter& parameter) override;
