@@ -231,10 +231,11 @@ const DelayLine::ControlValues& DelayLine::takeControlValues (const GlobalValues
 {
     for (size_t i = 0; i < numBindings; ++i)
     {
-        const auto sum = globals[i] + bindings[i].gridValue.load (std::memory_order_relaxed);
-        if (blockValuesValid && sum == blockSums[i])
+        const auto offset = bindings[i].gridValue.load (std::memory_order_relaxed);
+        if (blockValuesValid && globals[i] == blockGlobals[i] && offset == blockOffsets[i])
             continue;
-        blockSums[i] = sum;
+        blockGlobals[i] = globals[i];
+        blockOffsets[i] = offset;
         setControlValue (blockValues, i, globals[i]);
     }
     blockValuesValid = true;

@@ -200,9 +200,11 @@ private:
     double sampleRate = 0.0;                    // written by prepare, read by process
     std::atomic<double> positionBars { 0.0 };   // message thread writes, audio thread reads
 
-    // The audio thread's own: the last block's values and the sums they came from.
+    // The audio thread's own: the last block's values and the global values and offsets they
+    // came from (both: a switch follows the global alone, so their sum is not enough).
     ControlValues blockValues;
-    std::array<float, numBindings> blockSums {};
+    std::array<float, numBindings> blockGlobals {};
+    std::array<float, numBindings> blockOffsets {};
     bool blockValuesValid = false;
 
     DelayLineVoice voice;

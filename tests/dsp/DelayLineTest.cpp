@@ -471,6 +471,28 @@ TEST_F (DelayLineTest, LatencyIsThePitchShiftersWhilePitchIsOn)
     }
 }
 
+// A switch follows its global alone: turning it on acts even when the point's own offset moves
+// the other way in the same block (their sum unchanged).
+TEST_F (DelayLineTest, SwitchFollowsItsGlobalWhateverThePointsOffsetDoes)
+{
+    makeLine (0.25);
+    setGlobal (flat::ParameterType_HiPassLowPassEnabled, 0.0f);
+    setText (flat::ParameterType_PitchEnabled, "On"); // offset +1 over the global's 0
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    processBlock (silence);
+    ASSERT_FALSE (line->getControlValues().pitchEnabled);
+
+    setGlobal (flat::ParameterType_PitchEnabled, 1.0f);
+    setText (flat::ParameterType_PitchEnabled, "On"); // offset 0 over the global's 1
+    line->reset();
+    const auto hits = renderImpulse (24000 + 4800 + 4 * blockSize);
+    ASSERT_FALSE (hits.empty());
+    const auto loudest = std::max_element (hits.begin(), hits.end(),
+                                           [] (const Hit& a, const Hit& b) { return std::abs (a.value) < std::abs (b.value); });
+    EXPECT_EQ (loudest->index, 24000 + 4800);
+}
+
 TEST_F (DelayLineTest, PitchAtZeroDelaysTheEchoByTheReportedLatency)
 {
     makeLine (0.25);
