@@ -86,9 +86,11 @@ MainPluginProcessor::MainPluginProcessor()
 {
     zorv::registerPluginInstance();
 
-    // A running pair changed on the user's or a restore's request reaches the audio thread only
-    // together with the re-preparation for it: both happen under the audio lock.
-    channelConfiguration.setRunningConfigurationGuard ([this] (const std::function<void()>& work)
+    // Every change of the layouts is made under the audio lock, whichever thread makes it (the
+    // host preparing, a restore, the channel popup): so a running pair reaches the audio thread
+    // only together with the re-preparation for it, and the host's pair and the user's choice
+    // never change halfway through one another.
+    channelConfiguration.setGuard ([this] (const std::function<void()>& work)
     {
         const ScopedAudioLock lock (*this);
         work();
@@ -96,13 +98,15 @@ MainPluginProcessor::MainPluginProcessor()
     channelConfiguration.setRunningConfigurationChangedCallback ([this] { reprepare(); });
 
     // Before the parameters: each announces itself on the message thread as soon as it exists,
-    // and PitchEnabled's announcement reports a latency through this callback.
-    delayLineList.setLatencyCallback ([weakThis = juce::WeakReference<MainPluginProcessor> (this)] (int samples)
+    // and PitchEnabled's announcement reports a latency through this callback. The figure it
+    // brings is left behind: by the time the message thread runs the report, a preparation on
+    // the host's thread may have changed it, so the report asks the engine afresh.
+    delayLineList.setLatencyCallback ([weakThis = juce::WeakReference<MainPluginProcessor> (this)] (int)
     {
-        juce::MessageManager::callAsync ([weakThis, samples]
+        juce::MessageManager::callAsync ([weakThis]
         {
             if (auto* processor = weakThis.get())
-                processor->updateLatency (samples);
+                processor->reportEngineLatency();
         });
     });
 
@@ -112,8 +116,6 @@ MainPluginProcessor::MainPluginProcessor()
     // away, and nothing queued for later may call into a processor that a subclass is still
     // building.
     stateManager.putDefaultStateInPlace();
-
-    PluginContext::Subscriber::subscribe (*this);
 }
 
 MainPluginProcessor::~MainPluginProcessor()
@@ -122,18 +124,15 @@ MainPluginProcessor::~MainPluginProcessor()
 
     // The host may destroy the processor on its own thread while the message thread is about
     // to run something for it. Stop all of that while the message thread cannot be running it:
-    // the timer, the settings a restore left for the message thread, the parameters' change
-    // callbacks, the context's queued notifications to this processor and queued latency
-    // reports. The command manager leaves the desktop's listeners meanwhile too.
+    // the timer, the parameters' change callbacks and queued latency reports. The command
+    // manager leaves the desktop's listeners meanwhile too.
     whileMessageThreadIsIdle ([this]
     {
         stopTimer();
         commandManager.reset();
-        stateManager.stop();
         for (auto* parameter : juce::AudioProcessor::getParameters())
             if (auto* main = dynamic_cast<MainParameter*> (parameter))
                 main->cancelPendingUpdate();
-        PluginContext::Subscriber::unsubscribe();
         masterReference.clear();
     });
 }
@@ -320,7 +319,6 @@ void MainPluginProcessor::timerCallback()
     }
     else
     {
-        setBpm (ownBpm.load(), false, nullptr);
         setTimeSignature (commonTime);
     }
 
@@ -331,39 +329,19 @@ void MainPluginProcessor::timerCallback()
     }
 }
 
-void MainPluginProcessor::bpmChanged (bool fromHost, double bpm)
-{
-    if (fromHost)
-        return;
-
-    // The settings menu passes on whatever was typed; the audio thread needs a usable tempo.
-    if (! isUsableBpm (bpm))
-    {
-        SPDLOG_WARN ("Tempo {} is not usable, keeping {}", bpm, ownBpm.load());
-        return;
-    }
-    ownBpm.store (bpm);
-}
-
-void MainPluginProcessor::hostSyncChanged (bool enabled)
-{
-    hostSync.store (enabled);
-}
-
-void MainPluginProcessor::setAudioTempoSettings (double bpm, bool syncEnabled) noexcept
-{
-    ownBpm.store (bpm);
-    hostSync.store (syncEnabled);
-}
-
-void MainPluginProcessor::restorePreferredChannelConfiguration (const flat::PluginChannelConfigurationT& saved)
-{
-    // The host's set-up thread writes the host's pair under the audio lock.
-    const ScopedAudioLock audioLock (*this);
-    channelConfiguration.fromFlat (saved);
-}
-
 void MainPluginProcessor::updateLatency (int samples)
+{
+    const std::lock_guard lock (latencyMutex);
+    updateLatencyLocked (samples);
+}
+
+void MainPluginProcessor::reportEngineLatency()
+{
+    const std::lock_guard lock (latencyMutex);
+    updateLatencyLocked (delayLineList.getLatencySamples());
+}
+
+void MainPluginProcessor::updateLatencyLocked (int samples)
 {
     if (samples == getLatencySamples())
         return;
@@ -379,9 +357,10 @@ void MainPluginProcessor::reprepare()
 {
     const ScopedAudioLock lock (*this);
 
-    // Before the host's first preparation there is nothing to prepare again.
-    if (spec.sampleRate > 0.0 && spec.maximumBlockSize > 0)
-        prepareToPlay (spec.sampleRate, (int) spec.maximumBlockSize);
+    // Only what the host prepared can be prepared again. The rate stays, and with it the
+    // latency: nothing to report.
+    if (prepared)
+        prepareForRunningLayout();
 }
 
 bool MainPluginProcessor::isPrepared() const
@@ -393,28 +372,41 @@ bool MainPluginProcessor::isPrepared() const
 //==============================================================================================
 void MainPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    const ScopedAudioLock lock (*this);
+    {
+        const ScopedAudioLock lock (*this);
+        prepared = false;
+        oversizedBlockLogged = false;
+        spec.sampleRate = sampleRate;
+        spec.maximumBlockSize = (juce::uint32) std::max (0, maximumBlockSize);
 
+        if (getBusCount (true) != 1 || getBusCount (false) != 1)
+        {
+            SPDLOG_ERROR ("Unexpected number of input or output buses");
+        }
+        else if (! (std::isfinite (sampleRate) && sampleRate > 0.0) || maximumBlockSize <= 0)
+        {
+            SPDLOG_ERROR ("Cannot prepare for sample rate {} and block size {}", sampleRate, maximumBlockSize);
+        }
+        else
+        {
+            // The bus layouts are the host's, read here on its thread only: the host may change
+            // them on that thread whenever it is not processing.
+            channelConfiguration.setPluginChannelConfiguration ({ getChannelLayoutOfBus (true, 0), getChannelLayoutOfBus (false, 0) });
+            prepareForRunningLayout();
+        }
+    }
+
+    // In force before the host's call returns: a host reads the latency right after preparing and
+    // renders at once, and compensates with what it read. Outside the audio lock, since the host
+    // may answer the report at once.
+    reportEngineLatency();
+}
+
+void MainPluginProcessor::prepareForRunningLayout()
+{
     prepared = false;
-    oversizedBlockLogged = false;
-    spec.sampleRate = sampleRate;
-    spec.maximumBlockSize = (juce::uint32) std::max (0, maximumBlockSize);
 
-    if (getBusCount (true) != 1 || getBusCount (false) != 1)
-    {
-        SPDLOG_ERROR ("Unexpected number of input or output buses");
-        return;
-    }
-
-    if (! (std::isfinite (sampleRate) && sampleRate > 0.0) || maximumBlockSize <= 0)
-    {
-        SPDLOG_ERROR ("Cannot prepare for sample rate {} and block size {}", sampleRate, maximumBlockSize);
-        return;
-    }
-
-    channelConfiguration.setPluginChannelConfiguration ({ getChannelLayoutOfBus (true, 0), getChannelLayoutOfBus (false, 0) });
-
-    const auto& running = channelConfiguration.getRunningChannelConfiguration();
+    const auto running = channelConfiguration.getRunningChannelConfiguration();
     spec.numChannels = (juce::uint32) std::max (running.input.size(), running.output.size());
 
     delayLineList.prepare (spec, running);
@@ -423,11 +415,12 @@ void MainPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize
     auto blockSpec = spec;
     blockSpec.numChannels = std::max (1u, spec.numChannels);
 
+    const auto maximumBlockSize = (int) spec.maximumBlockSize;
     if (scratch.getNumChannels() != (int) blockSpec.numChannels || scratch.getNumSamples() != maximumBlockSize)
         scratch.setSize ((int) blockSpec.numChannels, maximumBlockSize);
 
     latencyLine.prepare (blockSpec);
-    latencyLine.setMaximumDelayInSamples ((int) (sampleRate / 1000.0 * maximumLatencyCompensationMs));
+    latencyLine.setMaximumDelayInSamples ((int) (spec.sampleRate / 1000.0 * maximumLatencyCompensationMs));
 
     // The rule and the proportion are set before the reset the preparation ends with, so the
     // first block starts at the right gains instead of ramping to them.
@@ -456,7 +449,7 @@ void MainPluginProcessor::readPlayHead (BlockControls& controls)
 {
     std::optional<double> tempo;
     auto signature = commonTime;
-    const bool sync = hostSync.load();
+    const bool sync = isHostSyncEnabled();
 
     if (auto* hostPlayHead = getPlayHead())
     {
@@ -486,7 +479,7 @@ void MainPluginProcessor::readPlayHead (BlockControls& controls)
     }
 
     if (! tempo.has_value() || ! (*tempo > 0.0))
-        tempo = ownBpm.load();
+        tempo = getOwnBpm();
 
     controls.bpm = *tempo;
     controls.timeSignature = signature;
@@ -503,7 +496,7 @@ void MainPluginProcessor::readParameters (BlockControls& controls) const noexcep
 
 bool MainPluginProcessor::isLayoutUsable (int numBufferChannels) const noexcept
 {
-    const auto& running = channelConfiguration.getRunningChannelConfiguration();
+    const auto& running = channelConfiguration.getRunningChannelConfigurationInGuard();
     const auto in = running.input.size();
     const auto out = running.output.size();
     return ! (in > numBufferChannels || out > numBufferChannels || in <= 0 || out <= 0 || in > out);
@@ -517,7 +510,7 @@ bool MainPluginProcessor::startBlock (juce::AudioBuffer<float>& buffer, int& num
         return false;
     }
 
-    const auto& running = channelConfiguration.getRunningChannelConfiguration();
+    const auto& running = channelConfiguration.getRunningChannelConfigurationInGuard();
     numInputs = running.input.size();
     numOutputs = running.output.size();
 

@@ -35,23 +35,28 @@
     - the host's set-up thread runs prepareToPlay, also under the audio lock, so that it never
       overlaps a re-preparation the message thread makes after a layout change;
     - the message thread runs the timer, the parameters' change callbacks (notifications only:
-      the audio path takes the parameters' values itself at the start of every block), the
-      latency report, the context's notifications and the settings a restore leaves for it;
+      the audio path takes the parameters' values itself at the start of every block) and the
+      latency reports between preparations;
     - the host's state thread (often not the message thread) runs getStateInformation,
       setStateInformation and program changes through the state manager, which waits for
       nothing (see PluginStateManager).
 
+    One owner per value, one direction of copying: the own tempo and host sync live in the
+    context, and the audio thread reads them there; the host's tempo and time signature are the
+    audio thread's, and the timer only copies them into the context for the views; the layouts
+    live in the channel configuration; the latency the host is told is worked out from the engine
+    whenever it is reported, so a report that waited in a queue cannot bring back an old figure.
+
     The constructor puts the default state in place itself and schedules nothing that calls
     back into the processor, so a restore or a save may follow at once from any thread.
 
-    Locks, always taken in this order: the state manager's lock, the audio lock, the delay-point
-    list's own lock; the context's, the channel configuration's and the list's small locks are
-    taken last and alone.
+    Locks, always taken in this order: the state manager's lock, the audio lock, the latency lock,
+    the delay-point list's own lock; the context's, the channel configuration's and the list's
+    small locks are taken last and alone.
 */
 class MainPluginProcessor : public juce::AudioProcessor,
                             public PluginContext,
-                            public juce::Timer,
-                            public PluginContext::Subscriber
+                            public juce::Timer
 {
 public:
     /** A global parameter as the processor creates it, in creation order. */
@@ -79,8 +84,8 @@ public:
     //==========================================================================================
     const juce::String getName() const override;
 
-    /** Host's set-up thread, while no block is processed (or the message thread, inside
-        reprepare). Takes the audio lock. */
+    /** Host's set-up thread, while no block is processed. Takes the audio lock; the latency the
+        engine has for the new rate is in force (getLatencySamples) when it returns. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
     /** Stops the timer; the buffers stay until the next preparation. */
@@ -135,21 +140,25 @@ public:
     PluginChannelConfiguration& getPluginChannelConfiguration() override;
 
     //==========================================================================================
-    /** Every 250 ms while prepared: the tempo and time signature in force into the context. */
+    /** Every 250 ms while prepared: with host sync on, the host's tempo and time signature as the
+        audio thread last read them, into the context (for the views); with it off, 4/4. The own
+        tempo and host sync are never written from here: the context owns them. */
     void timerCallback() override;
-
-    void bpmChanged (bool fromHost, double bpm) override;
-    void hostSyncChanged (bool enabled) override;
 
     //==========================================================================================
     /** Four points at 0.25, 0.5, 0.75 and 1 bar, snap to grid on, every parameter at its
         default (dry/wet 50). Any thread. */
     void resetToDefaultState();
 
-    /** Tells the host a new latency (unless it is the current one) and logs it. Message thread. */
+    /** Tells the host a new latency (unless it is the current one) and logs it. Any thread; one
+        report at a time. */
     void updateLatency (int samples);
 
-    /** prepareToPlay again with the stored rate and block size, under the audio lock. */
+    /** Tells the host the engine's latency as it is now (updateLatency). Any thread. */
+    void reportEngineLatency();
+
+    /** Prepares again with the stored rate and block size, under the audio lock (the running
+        layout changed). */
     void reprepare();
 
     /** The layout rules with the host's identity given (isBusesLayoutSupported asks JUCE). */
@@ -162,8 +171,6 @@ public:
     /** The last tempo and time signature the play head reported. */
     double getHostBpmAtomic() const noexcept { return hostBpm.load(); }
     juce::AudioPlayHead::TimeSignature getTimeSignatureAtomic() const noexcept { return timeSignature.load(); }
-    double getOwnBpmAtomic() const noexcept { return ownBpm.load(); }
-    bool isHostSyncAtomic() const noexcept { return hostSync.load(); }
     /** The wet proportion (0..1) the next block takes: the dry/wet parameter's normalised value. */
     float getDryWetProportion() const noexcept;
     bool isPrepared() const;
@@ -201,6 +208,11 @@ private:
     };
 
     void addParameters();
+    /** Prepares the engine for the running layout at the rate and block size of the
+        specification. Under the audio lock. */
+    void prepareForRunningLayout();
+    /** Under the latency lock. */
+    void updateLatencyLocked (int samples);
     void readPlayHead (BlockControls& controls);
     /** The parameters' values for the block; no lock, no allocation. */
     void readParameters (BlockControls& controls) const noexcept;
@@ -216,13 +228,6 @@ private:
     void processPiece (juce::dsp::AudioBlock<float>& main, const BlockControls& controls) noexcept;
     void logOversizedBlock();
 
-    /** The tempo and host sync the audio thread uses (a restore's, at once). Any thread. */
-    void setAudioTempoSettings (double bpm, bool syncEnabled) noexcept;
-
-    /** A restored layout preference, with the host's pair read under the audio lock. Message
-        thread. */
-    void restorePreferredChannelConfiguration (const flat::PluginChannelConfigurationT& saved);
-
     // Members, in the order they are built.
     StartupOptions startupOptions;
     DelayLineList delayLineList { *this };
@@ -232,12 +237,11 @@ private:
     MainParameter* dryWetParameter = nullptr;    // set by the constructor, then read by any thread
     DelayLine::GlobalParameters globalParameters {}; // the same; the points' kinds in binding order
     std::atomic<double> hostBpm { 0.0 };         // audio thread writes, timer reads
-    std::atomic<double> ownBpm { PluginContext::defaultBpm }; // message / state thread write, audio reads
-    std::atomic<bool> hostSync { false };        // message / state thread write, audio reads
     std::atomic<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature {} }; // audio writes, timer reads
     LevelMeter levelMeter;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager; // message thread
     std::mutex audioMutex;
+    std::mutex latencyMutex;                     // one latency report at a time, from any thread
     std::atomic<std::thread::id> audioMutexOwner {}; // the non-audio thread holding audioMutex, if any
     PluginChannelConfiguration channelConfiguration;
     bool prepared = false;                       // audio lock

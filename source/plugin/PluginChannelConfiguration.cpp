@@ -30,8 +30,10 @@ void PluginChannelConfiguration::Subscriber::subscribe (PluginChannelConfigurati
     subscription = newConfiguration.subscribers.add (this);
     configuration = &newConfiguration;
 
-    preferredChannelConfigurationChanged (newConfiguration.getPreferredChannelConfiguration());
-    channelConfigurationChanged (newConfiguration.getRunningChannelConfiguration());
+    const auto preferred = newConfiguration.getPreferredChannelConfiguration();
+    const auto running = newConfiguration.getRunningChannelConfiguration();
+    preferredChannelConfigurationChanged (preferred);
+    channelConfigurationChanged (running);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,10 +115,18 @@ bool PluginChannelConfiguration::setPluginChannelConfiguration (zorv::ChannelCon
         return false;
     }
 
-    if (configuration == pluginConfiguration)
-        return false;
+    bool changed = false;
+    guarded ([&]
+    {
+        if (configuration == pluginConfiguration)
+            return;
 
-    pluginConfiguration = configuration;
+        store (pluginConfiguration, configuration);
+        changed = true;
+    });
+
+    if (! changed)
+        return false;
 
     // Views listing the available sets depend on the host's sets.
     notifyPreferredChanged();
@@ -130,41 +140,68 @@ bool PluginChannelConfiguration::setPluginChannelConfiguration (zorv::ChannelCon
 
 bool PluginChannelConfiguration::setPreferredChannelConfiguration (zorv::ChannelConfiguration configuration)
 {
-    configuration = withOutputAtLeastInput (std::move (configuration));
-
-    if (! isSupported (configuration))
-        return false;
-
-    auto& [in, out] = configuration;
-
-    if (in.isDisabled() && ! out.isDisabled() && out.size() < pluginConfiguration.input.size())
-        out = pluginConfiguration.input;
-
-    if (configuration == preferredConfiguration)
-        return false;
-
-    {
-        const std::lock_guard lock (preferredMutex);
-        preferredConfiguration = configuration;
-    }
-    notifyPreferredChanged();
-
-    SPDLOG_INFO ("Preferred channel configuration set to: {} -> {}",
-                 getChannelSetName (preferredConfiguration.input, true),
-                 getChannelSetName (preferredConfiguration.output, false));
-
-    updateRunningChannelConfiguration (true);
-    return true;
+    return applyPreferred ([&configuration] (const zorv::ChannelConfiguration&) { return configuration; });
 }
 
 bool PluginChannelConfiguration::setPreferredChannelSet (const juce::AudioChannelSet& set, bool isInput)
 {
-    auto configuration = preferredConfiguration;
-    (isInput ? configuration.input : configuration.output) = set;
-    return setPreferredChannelConfiguration (std::move (configuration));
+    // The other side as it is when the change is made, not as it was read before.
+    return applyPreferred ([&set, isInput] (const zorv::ChannelConfiguration& current)
+    {
+        auto configuration = current;
+        (isInput ? configuration.input : configuration.output) = set;
+        return configuration;
+    });
+}
+
+bool PluginChannelConfiguration::applyPreferred (const PreferredChoice& choose)
+{
+    bool changed = false;
+    zorv::ChannelConfiguration stored;
+    guarded ([&]
+    {
+        auto configuration = withOutputAtLeastInput (choose (preferredConfiguration));
+
+        if (! isSupported (configuration))
+            return;
+
+        auto& [in, out] = configuration;
+
+        if (in.isDisabled() && ! out.isDisabled() && out.size() < pluginConfiguration.input.size())
+            out = pluginConfiguration.input;
+
+        if (configuration == preferredConfiguration)
+            return;
+
+        store (preferredConfiguration, configuration);
+        stored = configuration;
+        changed = true;
+    });
+
+    if (! changed)
+        return false;
+
+    notifyPreferredChanged();
+
+    SPDLOG_INFO ("Preferred channel configuration set to: {} -> {}",
+                 getChannelSetName (stored.input, true),
+                 getChannelSetName (stored.output, false));
+
+    // From the pairs as they are then: a host pair that came in meanwhile counts too.
+    updateRunningChannelConfiguration (true);
+    return true;
 }
 
 void PluginChannelConfiguration::updateRunningChannelConfiguration (bool callCallback)
+{
+    std::optional<RunningChange> runningChange;
+    guarded ([&] { runningChange = updateRunningInGuard (callCallback); });
+
+    if (runningChange.has_value())
+        tellRunningChange (*runningChange);
+}
+
+std::optional<PluginChannelConfiguration::RunningChange> PluginChannelConfiguration::updateRunningInGuard (bool callCallback)
 {
     auto running = pluginConfiguration;
     const auto& preferred = preferredConfiguration;
@@ -183,34 +220,59 @@ void PluginChannelConfiguration::updateRunningChannelConfiguration (bool callCal
         running.output = pluginConfiguration.output;
 
     if (running == runningConfiguration)
-        return;
+        return std::nullopt;
 
-    if (narrowerOutput)
-        SPDLOG_WARN ("Preferred output channel set {} is narrower than the input {}, running with the host's output {}",
-                     preferred.output.getDescription(), running.input.getDescription(), running.output.getDescription());
+    store (runningConfiguration, running);
 
-    storeRunningConfiguration (running, callCallback);
+    if (callCallback && runningChangedCallback)
+        runningChangedCallback();
 
-    deliver ([running] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (running); });
-
-    SPDLOG_INFO ("Running channel configuration set to: {} -> {}",
-                 runningConfiguration.input.getDescription(), runningConfiguration.output.getDescription());
+    return RunningChange { running, narrowerOutput, preferred.output };
 }
 
-void PluginChannelConfiguration::storeRunningConfiguration (const zorv::ChannelConfiguration& running, bool callCallback)
+void PluginChannelConfiguration::tellRunningChange (const RunningChange& change)
 {
-    const auto work = [this, &running, callCallback]
-    {
-        runningConfiguration = running;
+    if (change.narrowerOutput)
+        SPDLOG_WARN ("Preferred output channel set {} is narrower than the input {}, running with the host's output {}",
+                     change.preferredOutput.getDescription(), change.running.input.getDescription(),
+                     change.running.output.getDescription());
 
-        if (callCallback && runningChangedCallback)
-            runningChangedCallback();
-    };
+    deliver ([this] (Subscriber& subscriber) { subscriber.channelConfigurationChanged (getRunningChannelConfiguration()); });
 
-    if (runningGuard)
-        runningGuard (work);
+    SPDLOG_INFO ("Running channel configuration set to: {} -> {}",
+                 change.running.input.getDescription(), change.running.output.getDescription());
+}
+
+void PluginChannelConfiguration::guarded (const std::function<void()>& work)
+{
+    if (guard)
+        guard (work);
     else
         work();
+}
+
+void PluginChannelConfiguration::store (zorv::ChannelConfiguration& pair, const zorv::ChannelConfiguration& value)
+{
+    const std::lock_guard lock (pairsMutex);
+    pair = value;
+}
+
+zorv::ChannelConfiguration PluginChannelConfiguration::getPluginChannelConfiguration() const
+{
+    const std::lock_guard lock (pairsMutex);
+    return pluginConfiguration;
+}
+
+zorv::ChannelConfiguration PluginChannelConfiguration::getPreferredChannelConfiguration() const
+{
+    const std::lock_guard lock (pairsMutex);
+    return preferredConfiguration;
+}
+
+zorv::ChannelConfiguration PluginChannelConfiguration::getRunningChannelConfiguration() const
+{
+    const std::lock_guard lock (pairsMutex);
+    return runningConfiguration;
 }
 
 void PluginChannelConfiguration::setRunningConfigurationChangedCallback (std::function<void()> callback)
@@ -218,20 +280,21 @@ void PluginChannelConfiguration::setRunningConfigurationChangedCallback (std::fu
     runningChangedCallback = std::move (callback);
 }
 
-void PluginChannelConfiguration::setRunningConfigurationGuard (RunningConfigurationGuard guard)
+void PluginChannelConfiguration::setGuard (Guard newGuard)
 {
-    runningGuard = std::move (guard);
+    guard = std::move (newGuard);
 }
 
 void PluginChannelConfiguration::notifyPreferredChanged()
 {
-    deliver ([preferred = preferredConfiguration] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (preferred); });
+    deliver ([this] (Subscriber& subscriber) { subscriber.preferredChannelConfigurationChanged (getPreferredChannelConfiguration()); });
 }
 
 void PluginChannelConfiguration::deliver (std::function<void (Subscriber&)> notification)
 {
     // The host prepares the processor on its own thread; the subscribers (the editor's views)
-    // hear of it on the message thread, in order, with the values of the moment.
+    // hear of it on the message thread, in order. Each call reads the pair when it is made, so
+    // one that waited in the queue never shows an older pair than the one in force.
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     const bool here = messageManager == nullptr || messageManager->isThisTheMessageThread();
     subscribers.notify (std::move (notification), here ? zorv::CallbackStrategy::sync : zorv::CallbackStrategy::async);
@@ -241,22 +304,30 @@ void PluginChannelConfiguration::deliver (std::function<void (Subscriber&)> noti
 
 juce::Array<juce::AudioChannelSet> PluginChannelConfiguration::getAvailableInputChannelSets() const
 {
+    const auto host = getPluginChannelConfiguration();
+
     juce::Array<juce::AudioChannelSet> available;
     for (const auto& set : getSupportedInputChannelSets())
-        if (set.size() <= pluginConfiguration.input.size())
+        if (set.size() <= host.input.size())
             available.add (set);
     return available;
 }
 
 juce::Array<juce::AudioChannelSet> PluginChannelConfiguration::getAvailableOutputChannelSets() const
 {
-    const auto& hostInput = pluginConfiguration.input;
-    const auto& preferredInput = preferredConfiguration.input;
+    zorv::ChannelConfiguration host, preferred;
+    {
+        const std::lock_guard lock (pairsMutex);
+        host = pluginConfiguration;
+        preferred = preferredConfiguration;
+    }
+    const auto& hostInput = host.input;
+    const auto& preferredInput = preferred.input;
 
     juce::Array<juce::AudioChannelSet> available;
     for (const auto& set : getSupportedOutputChannelSets())
     {
-        if (set.size() > pluginConfiguration.output.size() || set.size() < preferredInput.size())
+        if (set.size() > host.output.size() || set.size() < preferredInput.size())
             continue;
         if (preferredInput.isDisabled() && ! hostInput.isDisabled() && set.size() < hostInput.size())
             continue;
@@ -269,7 +340,8 @@ juce::String PluginChannelConfiguration::getChannelSetName (const juce::AudioCha
 {
     if (set.isDisabled())
     {
-        const auto& hostSet = isInput ? pluginConfiguration.input : pluginConfiguration.output;
+        const auto host = getPluginChannelConfiguration();
+        const auto& hostSet = isInput ? host.input : host.output;
         return "Auto (" + juce::String (hostSet.size()) + " ch)";
     }
     return set.getDescription();
@@ -279,11 +351,7 @@ juce::String PluginChannelConfiguration::getChannelSetName (const juce::AudioCha
 
 std::unique_ptr<flat::PluginChannelConfigurationT> PluginChannelConfiguration::toFlat() const
 {
-    zorv::ChannelConfiguration preferred;
-    {
-        const std::lock_guard lock (preferredMutex);
-        preferred = preferredConfiguration;
-    }
+    const auto preferred = getPreferredChannelConfiguration();
 
     auto saved = std::make_unique<flat::PluginChannelConfigurationT>();
     saved->inputChannelSet = preferred.input.getSpeakerArrangementAsString().toStdString();

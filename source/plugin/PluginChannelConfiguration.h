@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 /** The channel layouts of the plug-in's one input bus and one output bus.
 
@@ -18,15 +19,16 @@
     an empty set means automatic) and the running pair (what the engine runs with, derived from
     the other two). All three start empty.
 
-    Threads: the setters, fromFlat and subscribe run on one thread at a time: the message thread,
-    except the host's pair, which a host sets from its own thread while preparing the processor.
-    Subscribers are always called on the message thread: synchronously inside a setter called
-    there, otherwise later, in order, with the values of the moment. The audio thread
-    reads the running pair only while holding its owner's audio lock, and the running pair is
-    stored only inside the owner's running-change guard (setRunningConfigurationGuard), which
-    takes that lock, so the audio thread never sees a half-written pair nor a pair its engine is
-    not prepared for. The preferred pair is also written under a small lock of its own, so that
-    toFlat (a host saving the state) may run on any thread.
+    Threads: the host sets its pair from its own thread while preparing the processor; the
+    user's choice comes from the channel popup on the message thread, and a restore's from the
+    host's state thread. Every change runs whole inside the owner's guard (setGuard), which takes
+    the lock under which the owner's audio thread reads the running pair: so changes never
+    interleave, the audio thread never sees a half-written pair nor a pair its engine is not
+    prepared for, and it reads the running pair without a lock of its own
+    (getRunningChannelConfigurationInGuard). The pairs are also written under a small lock, so
+    any thread may take a copy of them (the getters, the popup's lists and names, a save).
+    Subscribers are always called on the message thread: synchronously after a setter called
+    there, otherwise later, in order; each call carries the pair as it is when the call is made.
 */
 class PluginChannelConfiguration
 {
@@ -53,9 +55,10 @@ public:
     };
 
     /** Runs the work it is given once, synchronously, while holding the lock under which the
-        audio thread reads the running pair. The work stores a new running pair and, for a change
-        the user made, runs the running-change callback (the re-preparation). */
-    using RunningConfigurationGuard = std::function<void (const std::function<void()>& work)>;
+        audio thread reads the running pair. The work changes the pairs and, for a change of the
+        running pair the user or a restore made, runs the running-change callback (the
+        re-preparation), which may call the setters again on the same thread. */
+    using Guard = std::function<void (const std::function<void()>& work)>;
 
     PluginChannelConfiguration() = default;
 
@@ -82,30 +85,33 @@ public:
         then the subscribers are told. */
     void updateRunningChannelConfiguration (bool callCallback);
 
-    const zorv::ChannelConfiguration& getPluginChannelConfiguration() const noexcept { return pluginConfiguration; }
-    const zorv::ChannelConfiguration& getPreferredChannelConfiguration() const noexcept { return preferredConfiguration; }
+    /** Copies, taken whole. Any thread. */
+    zorv::ChannelConfiguration getPluginChannelConfiguration() const;
+    zorv::ChannelConfiguration getPreferredChannelConfiguration() const;
+    zorv::ChannelConfiguration getRunningChannelConfiguration() const;
 
-    /** The audio thread calls this only while holding the lock its owner's guard takes. */
-    const zorv::ChannelConfiguration& getRunningChannelConfiguration() const noexcept { return runningConfiguration; }
+    /** The running pair itself, without a lock: only while holding the lock the owner's guard
+        takes (the audio thread does, for every block). */
+    const zorv::ChannelConfiguration& getRunningChannelConfigurationInGuard() const noexcept { return runningConfiguration; }
 
-    /** Called, inside the guard, after a change of the preferred pair changed the running pair.
-        It must not take the guard's lock again unless that lock is recursive. */
+    /** Called, inside the guard, after a change of the preferred pair changed the running pair. */
     void setRunningConfigurationChangedCallback (std::function<void()> callback);
 
     /** Installs the owner's exclusion against its audio thread; without one the work runs
-        directly (fine while no audio thread reads the running pair). The setters must never be
-        called while the guard's lock is held, unless that lock is recursive. */
-    void setRunningConfigurationGuard (RunningConfigurationGuard guard);
+        directly (fine while no other thread changes or reads the pairs meanwhile). When the
+        running-change callback calls a setter, the guard's lock must be recursive. */
+    void setGuard (Guard guard);
 
-    /** The supported input sets no wider than the host input, in their order. */
+    /** The supported input sets no wider than the host input, in their order. Any thread. */
     juce::Array<juce::AudioChannelSet> getAvailableInputChannelSets() const;
 
     /** The supported output sets no wider than the host output, no narrower than the preferred
-        input, and, while the preferred input is automatic, no narrower than the host input. */
+        input, and, while the preferred input is automatic, no narrower than the host input. Any
+        thread. */
     juce::Array<juce::AudioChannelSet> getAvailableOutputChannelSets() const;
 
     /** "Auto (N ch)" for an automatic set, N being the host set's channel count on that side;
-        otherwise the set's description. */
+        otherwise the set's description. Any thread. */
     juce::String getChannelSetName (const juce::AudioChannelSet& set, bool isInput) const;
 
     /** The preferred pair in its saved form: speaker-arrangement strings, empty for automatic.
@@ -131,20 +137,37 @@ public:
     static bool isSupported (const zorv::ChannelConfiguration& configuration);
 
 private:
+    /** A change of the running pair, told and logged once the guard is left. */
+    struct RunningChange
+    {
+        zorv::ChannelConfiguration running;
+        bool narrowerOutput = false;          ///< the preferred output gave way to the host's
+        juce::AudioChannelSet preferredOutput; ///< for the warning, when it did
+    };
+
+    /** A preferred pair worked out from the current one (under the guard). */
+    using PreferredChoice = std::function<zorv::ChannelConfiguration (const zorv::ChannelConfiguration& current)>;
+
+    bool applyPreferred (const PreferredChoice& choose);
+    void guarded (const std::function<void()>& work);
+    /** Inside the guard. */
+    std::optional<RunningChange> updateRunningInGuard (bool callCallback);
+    void store (zorv::ChannelConfiguration& pair, const zorv::ChannelConfiguration& value);
+    void tellRunningChange (const RunningChange& change);
     void notifyPreferredChanged();
     /** At once on the message thread, else posted there. */
     void deliver (std::function<void (Subscriber&)> notification);
-    void storeRunningConfiguration (const zorv::ChannelConfiguration& running, bool callCallback);
 
-    // All written on the message thread; the running pair also read by the audio thread (see above).
+    // Changed only inside the guard, and then under pairsMutex; read under pairsMutex, or inside
+    // the guard without it.
     zorv::ChannelConfiguration pluginConfiguration;
     zorv::ChannelConfiguration preferredConfiguration;
     zorv::ChannelConfiguration runningConfiguration;
-
-    mutable std::mutex preferredMutex; // preferredConfiguration: written under it, read under it off the message thread
+    mutable std::mutex pairsMutex;
 
     std::function<void()> runningChangedCallback;
-    RunningConfigurationGuard runningGuard;
+    Guard guard;
 
+    // Last, so that it goes first: a delivery it runs reads the pairs.
     zorv::AsyncSubscriberList<Subscriber> subscribers;
 };

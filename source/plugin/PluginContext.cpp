@@ -1,6 +1,9 @@
 #include "PluginContext.h"
 
 #include "common/juce/ApproximatelyEqual.h"
+#include "common/juce/logging/Logging.h"
+
+#include <algorithm>
 
 PluginContext::PluginContext()
 {
@@ -21,63 +24,81 @@ PluginContext::~PluginContext()
 
 void PluginContext::setBpm (double bpm, bool fromHost, Subscriber* except)
 {
-    auto& target = fromHost ? hostBpm : ownBpm;
-    if (zorv::approximatelyEqual (bpm, target))
-        return;
-
+    // The views pass on whatever was typed and a restore whatever was saved; the audio thread
+    // renders with the own tempo, so it must be one the engine can run at.
+    if (! fromHost && ! isUsableBpm (bpm))
     {
-        const std::lock_guard lock (fieldsMutex);
-        target = bpm;
+        SPDLOG_WARN ("Tempo {} is not usable, keeping {}", bpm, ownBpm.load());
+        return;
     }
 
-    if (hostSyncEnabled == fromHost)
-        subscribers.callAsync ([fromHost, bpm] (Subscriber& s) { s.bpmChanged (fromHost, bpm); }, except);
+    const std::lock_guard lock (fieldsMutex);
+    auto& target = fromHost ? hostBpm : ownBpm;
+    if (zorv::approximatelyEqual (bpm, target.load()))
+        return;
+
+    target.store (bpm);
+    if (hostSyncEnabled.load() == fromHost)
+        announceTempo (except);
+}
+
+void PluginContext::announceTempo (Subscriber* except)
+{
+    subscribers.callAsync ([this] (Subscriber& s)
+                           {
+                               const auto sync = isHostSyncEnabled();
+                               s.bpmChanged (sync, sync ? getHostBpm() : getOwnBpm());
+                           },
+                           except);
 }
 
 void PluginContext::setHostSyncEnabled (bool enabled, Subscriber* except)
 {
-    if (enabled == hostSyncEnabled)
+    const std::lock_guard lock (fieldsMutex);
+    if (enabled == hostSyncEnabled.load())
         return;
 
-    {
-        const std::lock_guard lock (fieldsMutex);
-        hostSyncEnabled = enabled;
-    }
-    const auto bpmInForce = enabled ? hostBpm : ownBpm;
-    subscribers.callAsync ([enabled, bpmInForce] (Subscriber& s)
+    hostSyncEnabled.store (enabled);
+    subscribers.callAsync ([this] (Subscriber& s)
                            {
-                               s.hostSyncChanged (enabled);
-                               s.bpmChanged (enabled, bpmInForce);
+                               const auto sync = isHostSyncEnabled();
+                               s.hostSyncChanged (sync);
+                               s.bpmChanged (sync, sync ? getHostBpm() : getOwnBpm());
                            },
                            except);
 }
 
 void PluginContext::setTooltipsEnabled (bool enabled)
 {
-    if (enabled == tooltipsEnabled)
+    const std::lock_guard lock (fieldsMutex);
+    if (enabled == tooltipsEnabled.load())
         return;
 
-    {
-        const std::lock_guard lock (fieldsMutex);
-        tooltipsEnabled = enabled;
-    }
-    subscribers.callAsync ([enabled] (Subscriber& s) { s.tooltipsEnabledChanged (enabled); });
+    tooltipsEnabled.store (enabled);
+    subscribers.callAsync ([this] (Subscriber& s) { s.tooltipsEnabledChanged (isTooltipsEnabled()); });
 }
 
 void PluginContext::setTimeSignature (juce::AudioPlayHead::TimeSignature newTimeSignature)
 {
+    const std::lock_guard lock (fieldsMutex);
     if (newTimeSignature.numerator == timeSignature.numerator && newTimeSignature.denominator == timeSignature.denominator)
         return;
 
+    timeSignature = newTimeSignature;
+    subscribers.callAsync ([this] (Subscriber& s)
     {
-        const std::lock_guard lock (fieldsMutex);
-        timeSignature = newTimeSignature;
-    }
-    subscribers.callAsync ([newTimeSignature] (Subscriber& s) { s.timeSignatureChanged (newTimeSignature); });
+        juce::AudioPlayHead::TimeSignature now;
+        {
+            const std::lock_guard readLock (fieldsMutex);
+            now = timeSignature;
+        }
+        s.timeSignatureChanged (now);
+    });
 }
 
 void PluginContext::setTimelineSettings (const flat::TimelineSettingsT& settings)
 {
+    const std::lock_guard lock (fieldsMutex);
     if (settings.numBars == timelineSettings.numBars && settings.zoom == timelineSettings.zoom
         && settings.scrollX == timelineSettings.scrollX && settings.scrollY == timelineSettings.scrollY)
         return;
@@ -88,12 +109,9 @@ void PluginContext::setTimelineSettings (const flat::TimelineSettingsT& settings
     limited.scrollX = settings.scrollX;
     limited.scrollY = settings.scrollY;
     limitTimelineSettings (limited);
-    {
-        const std::lock_guard lock (fieldsMutex);
-        timelineSettings = limited;
-    }
+    timelineSettings = limited;
 
-    subscribers.callAsync ([copy = timelineSettings] (Subscriber& s) { s.timelineSettingsChanged (copy); });
+    subscribers.callAsync ([this] (Subscriber& s) { s.timelineSettingsChanged (getTimelineSettings()); });
 }
 
 void PluginContext::updateTimelineSettings (const TimelineUpdate& update, zorv::CallbackStrategy strategy)
@@ -101,15 +119,23 @@ void PluginContext::updateTimelineSettings (const TimelineUpdate& update, zorv::
     if (! update)
         return;
 
-    // Edited as a copy: the callable may read the context.
-    auto edited = timelineSettings;
-    update (edited);
-    limitTimelineSettings (edited);
     {
         const std::lock_guard lock (fieldsMutex);
+        // Edited as a copy: the callable may read the context.
+        auto edited = timelineSettings;
+        update (edited);
+        limitTimelineSettings (edited);
         timelineSettings = edited;
+
+        if (strategy != zorv::CallbackStrategy::sync)
+        {
+            subscribers.notify ([this] (Subscriber& s) { s.timelineSettingsChanged (getTimelineSettings()); }, strategy);
+            return;
+        }
     }
-    subscribers.notify ([copy = timelineSettings] (Subscriber& s) { s.timelineSettingsChanged (copy); }, strategy);
+
+    // At once, on this thread, outside the lock: a subscriber may change the context again.
+    subscribers.notify ([this] (Subscriber& s) { s.timelineSettingsChanged (getTimelineSettings()); }, strategy);
 }
 
 void PluginContext::updateGridSettings (const GridUpdate& update)
@@ -117,13 +143,11 @@ void PluginContext::updateGridSettings (const GridUpdate& update)
     if (! update)
         return;
 
+    const std::lock_guard lock (fieldsMutex);
     auto edited = gridSettings;
     update (edited);
-    {
-        const std::lock_guard lock (fieldsMutex);
-        gridSettings = edited;
-    }
-    subscribers.callAsync ([copy = gridSettings] (Subscriber& s) { s.gridSettingsChanged (copy); });
+    gridSettings = edited;
+    subscribers.callAsync ([this] (Subscriber& s) { s.gridSettingsChanged (getGridSettings()); });
 }
 
 void PluginContext::increaseDivision()
@@ -138,6 +162,8 @@ void PluginContext::decreaseDivision()
 
 void PluginContext::stepDivision (int direction)
 {
+    // One step from the division in force when the step is taken, whatever another thread does.
+    const std::lock_guard lock (fieldsMutex);
     const auto it = std::find (divisions.begin(), divisions.end(), gridSettings.division);
     if (it == divisions.end())
         return;
@@ -153,7 +179,19 @@ void PluginContext::stepDivision (int direction)
 PluginContext::SavedFields PluginContext::getSavedFields() const
 {
     const std::lock_guard lock (fieldsMutex);
-    return { ownBpm, hostSyncEnabled, tooltipsEnabled, gridSettings, timelineSettings };
+    return { ownBpm.load(), hostSyncEnabled.load(), tooltipsEnabled.load(), gridSettings, timelineSettings };
+}
+
+flat::TimelineSettingsT PluginContext::getTimelineSettings() const
+{
+    const std::lock_guard lock (fieldsMutex);
+    return timelineSettings;
+}
+
+flat::GridSettingsT PluginContext::getGridSettings() const
+{
+    const std::lock_guard lock (fieldsMutex);
+    return gridSettings;
 }
 
 void PluginContext::limitTimelineSettings (flat::TimelineSettingsT& t)
@@ -176,13 +214,28 @@ void PluginContext::Subscriber::subscribe (PluginContext& newContext)
     subscription = {};
     subscription = newContext.subscribers.add (this);
 
-    const auto& c = newContext;
-    bpmChanged (c.hostSyncEnabled, c.hostSyncEnabled ? c.hostBpm : c.ownBpm);
-    timeSignatureChanged (c.timeSignature);
-    gridSettingsChanged (c.gridSettings);
-    timelineSettingsChanged (c.timelineSettings);
-    hostSyncChanged (c.hostSyncEnabled);
-    tooltipsEnabledChanged (c.tooltipsEnabled);
+    // One consistent picture of the context, replayed outside its lock.
+    bool sync = false, tips = false;
+    double bpm = 0.0;
+    juce::AudioPlayHead::TimeSignature signature;
+    flat::GridSettingsT grid;
+    flat::TimelineSettingsT timeline;
+    {
+        const std::lock_guard lock (newContext.fieldsMutex);
+        sync = newContext.hostSyncEnabled.load();
+        bpm = sync ? newContext.hostBpm.load() : newContext.ownBpm.load();
+        signature = newContext.timeSignature;
+        grid = newContext.gridSettings;
+        timeline = newContext.timelineSettings;
+        tips = newContext.tooltipsEnabled.load();
+    }
+
+    bpmChanged (sync, bpm);
+    timeSignatureChanged (signature);
+    gridSettingsChanged (grid);
+    timelineSettingsChanged (timeline);
+    hostSyncChanged (sync);
+    tooltipsEnabledChanged (tips);
 }
 
 void PluginContext::Subscriber::unsubscribe()

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -29,12 +30,19 @@ class StartupOptions;
     tooltips, time signature, grid and timeline settings), and the door through which a view
     reaches the engine.
 
-    Message thread: the setters, and the getters that return references. Every setter writes
-    under the context's own lock, so another thread (a host saving the state) can take a whole
-    copy of what a state holds with `getSavedFields`. The audio thread never touches the
-    context. Every setter notifies later, on the message thread, through the context's own
-    executor, except `updateTimelineSettings`, which delivers by the caller's strategy.
-    Notifications carry copies of the values at the moment of the set.
+    Each value has one owner: this context. The processor's audio thread reads the own tempo and
+    host sync straight from it (atomics), a host's save reads it, and the views hear of it, so
+    there is no second copy that an older value could be written back from.
+
+    Threads: the setters may be called on any thread (the views and the processor's timer on the
+    message thread, a host's restore or program change on its own). Every change is made whole
+    under the context's lock, and its notification is queued under the same lock, so changes and
+    notifications keep one order. Notifications go to the subscribers later, on the message
+    thread, through the context's own executor, except `updateTimelineSettings`, which delivers
+    by the caller's strategy. A notification carries the values in force when it is delivered, not
+    those of the moment it was queued: a late delivery can never put an older value back in front
+    of a subscriber. The getters may be called on any thread; the tempo and switch getters are
+    lock-free (the audio thread uses them).
 */
 class PluginContext
 {
@@ -115,7 +123,8 @@ public:
     virtual PluginChannelConfiguration& getPluginChannelConfiguration() = 0;
 
     /** Sets the host's tempo (fromHost) or the own one. Values within rounding of the stored one
-        change nothing; only the tempo in force is announced, to everyone but except. */
+        change nothing; an own tempo the engine cannot run at (see isUsableBpm) is refused with a
+        warning; only the tempo in force is announced, to everyone but except. */
     void setBpm (double bpm, bool fromHost, Subscriber* except);
     void setHostSyncEnabled (bool enabled, Subscriber* except);
     void setTooltipsEnabled (bool enabled);
@@ -126,22 +135,28 @@ public:
     void setTimelineSettings (const flat::TimelineSettingsT& settings);
 
     /** Edits the stored settings in place, applies the limits and announces them by strategy
-        (always, when the callable is not empty). */
+        (always, when the callable is not empty). The callable runs under the context's lock, so
+        no other change can slip in between its read and its write; it may read the context but
+        must not wait for another thread. Strategy sync is for the message thread. */
     void updateTimelineSettings (const TimelineUpdate& update, zorv::CallbackStrategy strategy);
 
-    /** Edits the stored grid settings in place and announces them; no limits. */
+    /** Edits the stored grid settings in place and announces them; no limits. The callable runs
+        under the context's lock, as for updateTimelineSettings. */
     void updateGridSettings (const GridUpdate& update);
 
     /** Steps the division along `divisions`; nothing at the ends or off the sequence. */
     void increaseDivision();
     void decreaseDivision();
 
-    bool isHostSyncEnabled() const noexcept { return hostSyncEnabled; }
-    double getOwnBpm() const noexcept { return ownBpm; }
-    double getHostBpm() const noexcept { return hostBpm; }
-    bool isTooltipsEnabled() const noexcept { return tooltipsEnabled; }
-    const flat::TimelineSettingsT& getTimelineSettings() const noexcept { return timelineSettings; }
-    const flat::GridSettingsT& getGridSettings() const noexcept { return gridSettings; }
+    /** Lock-free: the audio thread reads the tempo it renders with through these. */
+    bool isHostSyncEnabled() const noexcept { return hostSyncEnabled.load(); }
+    double getOwnBpm() const noexcept { return ownBpm.load(); }
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+    bool isTooltipsEnabled() const noexcept { return tooltipsEnabled.load(); }
+
+    /** Copies, taken under the context's lock. */
+    flat::TimelineSettingsT getTimelineSettings() const;
+    flat::GridSettingsT getGridSettings() const;
 
     /** A copy of the saved fields, taken whole under the context's lock. Any thread. */
     SavedFields getSavedFields() const;
@@ -153,16 +168,23 @@ public:
 private:
     void stepDivision (int direction);
 
-    mutable std::mutex fieldsMutex; // the fields below: written under it (message thread), copied under it elsewhere
+    /** Queues the tempo in force (as it is when delivered) to everyone but except. Under the lock. */
+    void announceTempo (Subscriber* except);
 
-    zorv::AsyncSubscriberList<Subscriber> subscribers;
-    double hostBpm = 0.0;
-    double ownBpm = defaultBpm;
-    bool hostSyncEnabled = true;
-    bool tooltipsEnabled = false;
+    // Every write, whole, and every read of the structures below. Recursive: an edit's callable
+    // may read the context.
+    mutable std::recursive_mutex fieldsMutex;
+
+    std::atomic<double> hostBpm { 0.0 };
+    std::atomic<double> ownBpm { defaultBpm };
+    std::atomic<bool> hostSyncEnabled { true };
+    std::atomic<bool> tooltipsEnabled { false };
     flat::GridSettingsT gridSettings;
     juce::AudioPlayHead::TimeSignature timeSignature;
     flat::TimelineSettingsT timelineSettings;
+
+    // After the fields, so that it goes first: a delivery it runs reads them.
+    zorv::AsyncSubscriberList<Subscriber> subscribers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginContext)
 };

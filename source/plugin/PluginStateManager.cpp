@@ -8,52 +8,13 @@
 #include "common/juce/logging/Logging.h"
 
 #include <algorithm>
-#include <utility>
-
-namespace
-{
-template <typename T>
-std::unique_ptr<T> copyOf (const std::unique_ptr<T>& object)
-{
-    return object != nullptr ? std::make_unique<T> (*object) : nullptr;
-}
-
-/** Later parts take the place of earlier ones; absent parts leave them. */
-template <typename T>
-void overlay (std::unique_ptr<T>& pending, std::unique_ptr<T>& part)
-{
-    if (part != nullptr)
-        pending = std::move (part);
-}
-} // namespace
-
-//==============================================================================================
-bool PluginStateManager::PendingSettings::isEmpty() const noexcept
-{
-    return ! snapToGrid.has_value() && userSettings == nullptr && gridSettings == nullptr && timelineSettings == nullptr
-        && channelConfiguration == nullptr;
-}
 
 PluginStateManager::PluginStateManager (MainPluginProcessor& owner)
-    : processor (owner),
-      messageThread (std::make_unique<zorv::MessageThreadExecutor>())
+    : processor (owner)
 {
 }
 
 PluginStateManager::~PluginStateManager() = default;
-
-void PluginStateManager::stop()
-{
-    std::unique_ptr<zorv::MessageThreadExecutor> executor;
-    {
-        const std::lock_guard lock (mutex);
-        pending = {};
-        applicationQueued = false;
-        executor = std::move (messageThread);
-    }
-    // Outside the lock: a queued application that were running would need it.
-    executor.reset();
-}
 
 //==============================================================================================
 void PluginStateManager::save (juce::MemoryBlock& destination)
@@ -72,25 +33,21 @@ void PluginStateManager::save (juce::MemoryBlock& destination)
             if (auto* typed = dynamic_cast<TypedParameter*> (parameter))
                 preset.parameters.push_back (typed->toFlat());
 
-        // The settings still on their way to the message thread stand in for what they replace.
         const auto fields = processor.getSavedFields();
         const auto& settingsValues = processor.getSettingsValues();
 
-        preset.timelineSettings = pending.timelineSettings != nullptr ? copyOf (pending.timelineSettings)
-                                                                      : std::make_unique<flat::TimelineSettingsT> (fields.timelineSettings);
+        preset.timelineSettings = std::make_unique<flat::TimelineSettingsT> (fields.timelineSettings);
 
         state.userSettings = std::make_unique<flat::UserSettingsT>();
         auto& user = *state.userSettings;
-        user.snapToGrid = pending.snapToGrid.value_or (settingsValues.isSnapToGrid());
+        user.snapToGrid = settingsValues.isSnapToGrid();
         user.settingsMenuOpen = settingsValues.isSettingsMenuOpen();
-        user.hostSyncEnabled = pending.userSettings != nullptr ? pending.userSettings->hostSyncEnabled : fields.hostSyncEnabled;
-        user.bpm = pending.userSettings != nullptr ? pending.userSettings->bpm : fields.ownBpm;
-        user.tooltipsEnabled = pending.userSettings != nullptr ? pending.userSettings->tooltipsEnabled : fields.tooltipsEnabled;
+        user.hostSyncEnabled = fields.hostSyncEnabled;
+        user.bpm = fields.ownBpm;
+        user.tooltipsEnabled = fields.tooltipsEnabled;
 
-        state.gridSettings = pending.gridSettings != nullptr ? copyOf (pending.gridSettings)
-                                                             : std::make_unique<flat::GridSettingsT> (fields.gridSettings);
-        state.channelConfiguration = pending.channelConfiguration != nullptr ? copyOf (pending.channelConfiguration)
-                                                                             : processor.getPluginChannelConfiguration().toFlat();
+        state.gridSettings = std::make_unique<flat::GridSettingsT> (fields.gridSettings);
+        state.channelConfiguration = processor.getPluginChannelConfiguration().toFlat();
     }
 
     const auto buffer = PluginStateBuffer::pack (state);
@@ -120,7 +77,6 @@ void PluginStateManager::restore (const void* data, int sizeInBytes)
             restoreLocked (state.get(), changed);
         else
             resetLocked (changed);
-        schedulePendingLocked();
     }
     announce (changed);
 }
@@ -134,16 +90,28 @@ void PluginStateManager::restoreLocked (flat::PluginStateT* state, Announcements
     if (state->channelConfiguration == nullptr)
         SPDLOG_WARN ("No plugin channel configuration information available");
 
-    // What the audio thread reads: at once. The processor's own subscriber is left out when
-    // the context takes the same values on the message thread.
+    auto& context = static_cast<PluginContext&> (processor);
+
     if (const auto* user = state->userSettings.get())
     {
-        processor.setAudioTempoSettings (user->bpm, user->hostSyncEnabled);
-        pending.snapToGrid = user->snapToGrid; // the saved settingsMenuOpen is not applied
+        processor.getSettingsValues().snapToGrid = user->snapToGrid; // the saved settingsMenuOpen is not applied
+        context.setBpm (user->bpm, false, nullptr);
+        context.setHostSyncEnabled (user->hostSyncEnabled, nullptr);
+        context.setTooltipsEnabled (user->tooltipsEnabled);
     }
-    overlay (pending.userSettings, state->userSettings);
-    overlay (pending.gridSettings, state->gridSettings);
-    overlay (pending.channelConfiguration, state->channelConfiguration);
+
+    if (const auto* grid = state->gridSettings.get())
+    {
+        context.updateGridSettings ([division = grid->division, divisionType = grid->divisionType] (flat::GridSettingsT& settings)
+        {
+            settings.division = division;
+            settings.divisionType = divisionType;
+        });
+    }
+
+    // A changed running layout re-prepares the processor, under the audio lock, before this returns.
+    if (const auto* channels = state->channelConfiguration.get())
+        processor.getPluginChannelConfiguration().fromFlat (*channels);
 
     auto* preset = state->preset.get();
     if (preset == nullptr)
@@ -154,15 +122,10 @@ void PluginStateManager::restoreLocked (flat::PluginStateT* state, Announcements
         return;
     }
 
-    if (auto& timeline = preset->timelineSettings; timeline != nullptr)
-    {
-        PluginContext::limitTimelineSettings (*timeline); // as the context will hold it
-        pending.timelineSettings = std::move (timeline);
-    }
+    if (const auto* timeline = preset->timelineSettings.get())
+        context.setTimelineSettings (*timeline);
     else
-    {
         SPDLOG_ERROR ("No timeline settings available, failed to restore");
-    }
 
     // Each parameter takes the first record of its kind, or its default.
     for (auto* parameter : processor.juce::AudioProcessor::getParameters())
@@ -192,7 +155,6 @@ void PluginStateManager::resetToDefaultState()
     {
         const std::lock_guard lock (mutex);
         resetLocked (changed);
-        schedulePendingLocked();
     }
     announce (changed);
 }
@@ -223,7 +185,7 @@ DelayLineList::Points PluginStateManager::makeDefaultPoints() const
 void PluginStateManager::resetLocked (Announcements& changed)
 {
     processor.getDelayLineList().replaceDelayLines (makeDefaultPoints());
-    pending.snapToGrid = true;
+    processor.getSettingsValues().snapToGrid = true;
     resetParametersLocked (changed);
 }
 
@@ -251,63 +213,4 @@ void PluginStateManager::announce (const Announcements& changed)
     // Outside the lock: the host's answer may need threads that wait for it.
     for (auto* parameter : changed)
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
-}
-
-//==============================================================================================
-void PluginStateManager::schedulePendingLocked()
-{
-    if (pending.isEmpty())
-        return;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        applyPendingLocked();
-        return;
-    }
-
-    if (applicationQueued || messageThread == nullptr)
-        return;
-
-    applicationQueued = true;
-    messageThread->post ([this] { applyPending(); });
-}
-
-void PluginStateManager::applyPending()
-{
-    const std::lock_guard lock (mutex);
-    applicationQueued = false;
-    applyPendingLocked();
-}
-
-void PluginStateManager::applyPendingLocked()
-{
-    const auto parts = std::exchange (pending, {});
-    auto& context = static_cast<PluginContext&> (processor);
-    auto* self = static_cast<PluginContext::Subscriber*> (&processor);
-
-    if (parts.snapToGrid.has_value())
-        processor.getSettingsValues().snapToGrid = *parts.snapToGrid;
-
-    if (const auto* user = parts.userSettings.get())
-    {
-        // The processor's atomics took these values with the restore.
-        context.setBpm (user->bpm, false, self);
-        context.setHostSyncEnabled (user->hostSyncEnabled, self);
-        context.setTooltipsEnabled (user->tooltipsEnabled);
-    }
-
-    if (const auto* grid = parts.gridSettings.get())
-    {
-        context.updateGridSettings ([division = grid->division, divisionType = grid->divisionType] (flat::GridSettingsT& settings)
-        {
-            settings.division = division;
-            settings.divisionType = divisionType;
-        });
-    }
-
-    if (const auto* channels = parts.channelConfiguration.get())
-        processor.restorePreferredChannelConfiguration (*channels);
-
-    if (const auto* timeline = parts.timelineSettings.get())
-        context.setTimelineSettings (*timeline);
 }

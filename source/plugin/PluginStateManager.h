@@ -4,13 +4,9 @@
 
 #include "source/dsp/DelayLineList.h"
 
-#include "common/juce/MessageThreadExecutor.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <memory>
 #include <mutex>
-#include <optional>
 
 class MainPluginProcessor;
 
@@ -19,20 +15,16 @@ class MainPluginProcessor;
     Hosts call save and restore on their own thread (on Linux never JUCE's message thread), may
     restore and save back to back (copying an instance, saving a freshly loaded project), and
     render offline at once. So every operation runs on the calling thread, one at a time under
-    the manager's lock, in the order the host makes them, and waits for nothing:
-    - the parameters, the audio thread's tempo and host-sync atomics and the points take their
-      new values before restore returns: the next block renders them and the next save writes
-      them (the points go in by one swap, so a save never holds part of a set);
-    - what may only change on the message thread (the context's tempo, host sync, tooltips,
-      grid and timeline, the snap setting, the preferred channel layouts) is kept as the pending
-      settings and applied there at the next turn (at once on the message thread). A later
-      restore or reset overlays the pending settings part by part, so they land as if each call
-      had been applied in turn; a save made meanwhile writes them in place of what they replace.
-    Subscribers (the editor) hear of every change on the message thread.
+    the manager's lock, in the order the host makes them, and waits for nothing: everything a
+    restore or a reset brings (the parameters, the points, the tempo and host sync, tooltips,
+    grid and timeline, snap, the preferred layouts) is in its one place before the call returns,
+    so the next block renders it, the next save writes it, and a later change by anyone (the
+    user, the next restore) simply replaces it. Nothing is left queued that could bring an older
+    value back. Subscribers (the editor) hear of every change on the message thread.
 
-    Locks: the manager's lock comes first; inside it the list's, the context's and the channel
-    configuration's small locks and, on the message thread, the processor's audio lock. The
-    audio thread never takes it.
+    Locks: the manager's lock comes first; inside it the processor's audio lock (a change of the
+    running layout re-prepares under it) and the list's, the context's and the channel
+    configuration's own locks. The audio thread never takes it.
 */
 class PluginStateManager
 {
@@ -58,24 +50,7 @@ public:
     /** The default state while the processor is being built: nothing else can see it yet. */
     void putDefaultStateInPlace();
 
-    /** Drops the pending settings and anything queued for the message thread. The processor's
-        destructor calls it while the message thread is held. */
-    void stop();
-
 private:
-    /** What restores and resets left for the message thread; an absent part leaves that setting
-        as it is. */
-    struct PendingSettings
-    {
-        std::optional<bool> snapToGrid;
-        std::unique_ptr<flat::UserSettingsT> userSettings; ///< tempo, host sync, tooltips
-        std::unique_ptr<flat::GridSettingsT> gridSettings;
-        std::unique_ptr<flat::TimelineSettingsT> timelineSettings;
-        std::unique_ptr<flat::PluginChannelConfigurationT> channelConfiguration;
-
-        bool isEmpty() const noexcept;
-    };
-
     using Announcements = juce::Array<juce::AudioProcessorParameter*>;
 
     void restoreLocked (flat::PluginStateT* state, Announcements& changed);
@@ -83,20 +58,11 @@ private:
     void resetLocked (Announcements& changed);
     void resetParametersLocked (Announcements& changed);
     void setParameterLocked (juce::RangedAudioParameter& parameter, float normalisedValue, Announcements& changed);
-    /** Applies the pending settings now on the message thread, else asks the message thread to. */
-    void schedulePendingLocked();
-    void applyPending();
-    void applyPendingLocked();
     static void announce (const Announcements& changed);
 
     MainPluginProcessor& processor;
-    std::recursive_mutex mutex; // one operation at a time; guards pending (recursive: a parameter's
-                                // callback may run inside a restore on the message thread)
-    PendingSettings pending;
-    bool applicationQueued = false; // guarded by the mutex
-
-    // Last, so that it goes first: queued applications use everything above.
-    std::unique_ptr<zorv::MessageThreadExecutor> messageThread;
+    std::recursive_mutex mutex; // one operation at a time (recursive: a parameter's callback may
+                                // run inside a restore on the message thread)
 
     JUCE_LEAK_DETECTOR (PluginStateManager)
 };

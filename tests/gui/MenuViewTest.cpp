@@ -392,7 +392,6 @@ TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
         EXPECT_EQ (menu->bpmEditor.editor.getText(), "95.0");
         menu.reset();
     });
-    EXPECT_EQ (source->getOwnBpmAtomic(), 95.0); // what the audio thread uses
 
     const auto state = source.save();
     quivet::test::HostedProcessor restored;
@@ -405,7 +404,6 @@ TEST (MenuViewTempo, ATypedTempoSurvivesSaveAndRestore)
         MenuView view (*restored);
         EXPECT_EQ (view.bpmEditor.editor.getText(), "95.0");
     });
-    EXPECT_EQ (restored->getOwnBpmAtomic(), 95.0);
 }
 
 } // namespace

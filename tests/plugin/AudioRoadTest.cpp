@@ -409,7 +409,7 @@ TEST_P (AudioRoadPlayHead, BlockUsesTheTempoAndTimeSignatureInForce)
     const auto& c = GetParam();
     runOnMessageThread ([&] { hosted->setHostSyncEnabled (c.hostSync, nullptr); });
     settle();
-    ASSERT_EQ (hosted->isHostSyncAtomic(), c.hostSync);
+    ASSERT_EQ (hosted->isHostSyncEnabled(), c.hostSync);
 
     hosted.setParameter (flat::ParameterType_DryWet, 100.0f);
     hosted.setPoints ({ 0.25 });

@@ -103,8 +103,8 @@ TEST (ProcessorConstruction, DefaultStateIsInPlaceWhenTheConstructorReturns)
     EXPECT_TRUE (hosted->getSettingsValues().isSnapToGrid());
     expectDefaultParameters (hosted);
     EXPECT_FLOAT_EQ (hosted->getDryWetProportion(), 0.5f);
-    EXPECT_TRUE (hosted->isHostSyncAtomic());
-    EXPECT_EQ (hosted->getOwnBpmAtomic(), 120.0);
+    EXPECT_TRUE (hosted->isHostSyncEnabled());
+    EXPECT_EQ (hosted->getOwnBpm(), 120.0);
 
     // A save at once writes the default state.
     const auto saved = hosted.saveObjects();
@@ -324,7 +324,7 @@ TEST (ProcessorTimer, HostTempoAndTimeSignatureReachTheContextOnlyWithHostSync)
         hosted->setHostSyncEnabled (false, nullptr);
     });
     settle();
-    EXPECT_FALSE (hosted->isHostSyncAtomic());
+    EXPECT_FALSE (hosted->isHostSyncEnabled());
     EXPECT_EQ (recorder.last, std::make_pair (false, 120.0));
 
     runOnMessageThread ([&] { hosted->timerCallback(); });
@@ -359,13 +359,13 @@ TEST (ProcessorTimer, OwnTempoThatIsNotANumberNeverReachesTheAudio)
     {
         runOnMessageThread ([&] { hosted->setBpm (typed, false, nullptr); });
         settle();
-        EXPECT_EQ (hosted->getOwnBpmAtomic(), 120.0) << typed;
+        EXPECT_EQ (hosted->getOwnBpm(), 120.0) << typed;
     }
     EXPECT_EQ (log.countContaining ("is not usable, keeping 120"), 3);
 
     runOnMessageThread ([&] { hosted->setBpm (90.0, false, nullptr); });
     settle();
-    EXPECT_EQ (hosted->getOwnBpmAtomic(), 90.0);
+    EXPECT_EQ (hosted->getOwnBpm(), 90.0);
 }
 
 //==============================================================================================
@@ -392,14 +392,15 @@ TEST (ProcessorLatency, ReportTellsTheHostAndLogsSamplesAndMilliseconds)
     EXPECT_TRUE (log.lines().empty());
 }
 
-TEST (ProcessorLatency, PreparationReportsTheEngineLatencyOnTheMessageThread)
+TEST (ProcessorLatency, PreparationPutsTheEngineLatencyInPlaceOfAnyEarlierFigure)
 {
     HostedProcessor hosted;
     settle();
     runOnMessageThread ([&] { hosted->updateLatency (77); });
 
-    // The engine reports 0 (pitch off) from the host's thread; the report is posted.
+    // The engine's 0 (pitch off), from the host's thread, before prepare returns.
     hosted.prepare();
+    EXPECT_EQ (hosted->getLatencySamples(), 0);
     settle();
     EXPECT_EQ (hosted->getLatencySamples(), 0);
 }
@@ -410,12 +411,15 @@ TEST (ProcessorLatency, ReportArrivingAfterDestructionDoesNothing)
     hosted->setParameter (flat::ParameterType_PitchEnabled, 1.0f); // reports 0: nothing prepared yet
     ASSERT_EQ ((*hosted)->getLatencySamples(), 0);
 
-    // On the message thread: the preparation queues a report of 4800 samples behind this call,
-    // and the processor is gone when it runs (the sanitizer builds catch any use).
+    // On the message thread: the preparation reports its 4800 samples itself and queues one more
+    // report behind this call, and the processor is gone when that runs (the sanitizer builds
+    // catch any use).
     LogCapture log;
     runOnMessageThread ([&]
     {
         hosted->prepare();
+        EXPECT_EQ (log.countContaining ("Updated latency to 4800 samples"), 1);
+        log.clear();
         hosted.reset();
     });
     settle();

@@ -141,9 +141,10 @@ TEST (PluginChannelConfiguration, HostPairFromTheHostsThreadReachesTheSubscriber
     }
     quivet::test::drainMessageThread();
 
+    // Each in order, with the pair in force when it arrives: none shows a pair already replaced.
     runOnMessageThread ([&]
     {
-        EXPECT_EQ (f->subscriber.events, (std::vector<std::string> { "preferred Discrete #0 -> Discrete #0", "running Stereo -> 5.1 Surround",
+        EXPECT_EQ (f->subscriber.events, (std::vector<std::string> { "preferred Discrete #0 -> Discrete #0", "running Mono -> 7.1.4 Surround",
                                                                      "preferred Discrete #0 -> Discrete #0", "running Mono -> 7.1.4 Surround" }));
         EXPECT_TRUE (f->subscriber.onMessageThreadOnly);
         f.reset();
@@ -515,7 +516,7 @@ class StandInProcessor
 public:
     StandInProcessor()
     {
-        configuration.setRunningConfigurationGuard ([this] (const std::function<void()>& work)
+        configuration.setGuard ([this] (const std::function<void()>& work)
         {
             const std::scoped_lock lock (audioMutex);
             work();
@@ -535,7 +536,7 @@ public:
     bool processBlock()
     {
         const std::scoped_lock lock (audioMutex);
-        const auto& running = configuration.getRunningChannelConfiguration();
+        const auto& running = configuration.getRunningChannelConfigurationInGuard();
         return running == preparedFor && running.input.size() <= running.output.size();
     }
 
@@ -543,7 +544,7 @@ public:
 
 private:
     /** Under the audio lock. */
-    void prepare() { preparedFor = configuration.getRunningChannelConfiguration(); }
+    void prepare() { preparedFor = configuration.getRunningChannelConfigurationInGuard(); }
 
     std::mutex audioMutex;
     Pair preparedFor; // written and read under audioMutex

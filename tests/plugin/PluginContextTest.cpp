@@ -273,3 +273,39 @@ TEST_F (PluginContextTest, SubscriberUpdatesTheTimelineLater)
     EXPECT_TRUE (accepted);
     EXPECT_EQ (delivered(), (Calls { "timeline 4 1 2 0" }));
 }
+
+TEST_F (PluginContextTest, ALateDeliveryCarriesTheValueInForceNeverAnOlderOne)
+{
+    // A change queued for later, then another told at once or queued behind it: whatever
+    // arrives last shows the last value.
+    EXPECT_EQ (onMessageThread ([] (PluginContext& c)
+    {
+        flat::TimelineSettingsT t;
+        t.numBars = 4;
+        t.zoom = 1.0;
+        t.scrollX = 3.0;
+        c.setTimelineSettings (t);
+        c.updateTimelineSettings ([] (flat::TimelineSettingsT& settings) { settings.scrollX = 0.5; }, zorv::CallbackStrategy::sync);
+        c.setTooltipsEnabled (true);
+        c.setTooltipsEnabled (false);
+        c.setHostSyncEnabled (false, nullptr);
+        c.setBpm (90.0, false, nullptr);
+    }),
+               (Calls { "timeline 4 1 0.5 0" }));
+    EXPECT_EQ (delivered(), (Calls { "timeline 4 1 0.5 0", "timeline 4 1 0.5 0", "tooltips off", "tooltips off", "sync off", "bpm own 90",
+                                     "bpm own 90" }));
+}
+
+TEST_F (PluginContextTest, ChangesFromAnotherThreadAreInPlaceAtOnceAndHeardOnTheMessageThread)
+{
+    // The test's thread stands for a host restoring a state on its own thread.
+    context->setHostSyncEnabled (false, nullptr);
+    context->setBpm (97.0, false, nullptr);
+    context->updateGridSettings ([] (flat::GridSettingsT& g) { g.division = 16; });
+    EXPECT_FALSE (context->isHostSyncEnabled());
+    EXPECT_EQ (context->getOwnBpm(), 97.0);
+    EXPECT_EQ (context->getGridSettings().division, 16);
+
+    EXPECT_EQ (delivered(), (Calls { "sync off", "bpm own 97", "bpm own 97", "grid 16 0" }));
+    EXPECT_TRUE (first.allOnMessageThread);
+}

@@ -112,7 +112,6 @@ TEST (ProcessorThreads, RestoreRacingThePendingDefaultStateAlwaysKeepsTheRestore
         ASSERT_EQ (hosted.getPointPositions(), (std::vector<double> { 0.375, 1.25, 2.5 })) << "round " << i;
         ASSERT_EQ (hosted.parameter (flat::ParameterType_Volume).getRealValue(), -18.0f) << "round " << i;
         ASSERT_EQ (hosted->getOwnBpm(), 93.0) << "round " << i;
-        ASSERT_EQ (hosted->getOwnBpmAtomic(), 93.0) << "round " << i;
     }
 }
 
@@ -278,4 +277,71 @@ TEST (ProcessorThreads, SavesWhileRestoresAndResetsRunAreNeverTorn)
 
     EXPECT_EQ (torn.load(), 0);
     EXPECT_EQ (hosted.getPointPositions(), defaults);
+}
+
+// The host prepares again and again with changing layouts on its own thread while the channel
+// popup, on the message thread, reads what it may offer and chooses layouts. In the
+// thread-sanitizer build this shows that the host's pair and the user's choice are never read
+// while being written; in every build, that the pairs end consistent and the processor prepared
+// for the running one.
+TEST (ProcessorThreads, HostPreparesWhileTheChannelPopupOffersAndChoosesLayouts)
+{
+    const std::vector<std::pair<Set, Set>> hostLayouts { { Set::stereo(), Set::create7point1point4() }, { Set::mono(), Set::stereo() },
+                                                         { Set::stereo(), Set::create5point1() }, { Set::mono(), Set::create7point1point2() } };
+    HostedProcessor hosted;
+    settle();
+    auto& configuration = hosted->getPluginChannelConfiguration();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> preparations { 0 };
+    std::thread host ([&]
+    {
+        for (size_t i = 0; ! stop; ++i)
+        {
+            const auto& [in, out] = hostLayouts[i % hostLayouts.size()];
+            hosted.setLayout (in, out);
+            hosted.prepare (48000.0, 256);
+            ++preparations;
+        }
+    });
+
+    int offeredTooWide = 0;
+    for (int round = 0; round < 60 || preparations < 10; ++round)
+    {
+        runOnMessageThread ([&]
+        {
+            // As the popup does at every press: lists and names, then a choice from the lists.
+            const auto inputs = configuration.getAvailableInputChannelSets();
+            const auto outputs = configuration.getAvailableOutputChannelSets();
+            for (const auto& set : inputs)
+                offeredTooWide += set.size() > 2 ? 1 : 0;
+            juce::ignoreUnused (configuration.getChannelSetName ({}, true), configuration.getChannelSetName ({}, false));
+
+            if (round % 3 == 0)
+                configuration.setPreferredChannelSet ({}, true);
+            else if (! inputs.isEmpty())
+                configuration.setPreferredChannelSet (inputs[round % inputs.size()], true);
+            if (! outputs.isEmpty())
+                configuration.setPreferredChannelSet (outputs[round % outputs.size()], false);
+        });
+    }
+    stop = true;
+    host.join();
+    settle();
+
+    EXPECT_EQ (offeredTooWide, 0);
+
+    // The running pair is the one the host's and the user's pairs give, and it renders.
+    const auto plugin = configuration.getPluginChannelConfiguration();
+    const auto preferred = configuration.getPreferredChannelConfiguration();
+    const auto running = configuration.getRunningChannelConfiguration();
+    const auto expectedIn = (! preferred.input.isDisabled() && preferred.input.size() <= plugin.input.size()) ? preferred.input : plugin.input;
+    EXPECT_EQ (running.input, expectedIn);
+    EXPECT_LE (running.input.size(), running.output.size());
+    EXPECT_LE (running.output.size(), plugin.output.size());
+    EXPECT_TRUE (hosted->isPrepared());
+
+    const auto output = hosted.process (HostedProcessor::impulse (hosted.getNumBufferChannels(), 1024), 256);
+    for (const auto& hit : HostedProcessor::hits (output))
+        EXPECT_TRUE (std::isfinite (hit.value));
 }

@@ -107,6 +107,9 @@ TEST_F (StateTest, SaveRestoreIntoANewInstanceAndSaveAgainGivesEqualObjects)
 
     const auto first = source.saveObjects();
     ASSERT_NE (first, nullptr);
+    // The edits above are what the source saves, whatever its timer did meanwhile.
+    EXPECT_EQ (first->userSettings->bpm, 97.0);
+    EXPECT_FALSE (first->userSettings->hostSyncEnabled);
 
     HostedProcessor target;
     target.restore (source.save()); // from the host's thread
@@ -146,9 +149,9 @@ TEST_F (StateTest, SaveRestoreIntoANewInstanceAndSaveAgainGivesEqualObjects)
     EXPECT_EQ (second->preset->dryWet, 30.0f);
     EXPECT_EQ (second->channelConfiguration->outputChannelSet, Set::create5point1().getSpeakerArrangementAsString().toStdString());
 
-    // The atomics the audio thread reads came along too.
-    EXPECT_EQ (target->getOwnBpmAtomic(), 97.0);
-    EXPECT_FALSE (target->isHostSyncAtomic());
+    // The own tempo and sync, which the audio thread renders with, came along too.
+    EXPECT_EQ (target->getOwnBpm(), 97.0);
+    EXPECT_FALSE (target->isHostSyncEnabled());
     EXPECT_FLOAT_EQ (target->getDryWetProportion(), 0.3f);
 }
 
@@ -230,8 +233,6 @@ TEST_F (StateTest, UserSettingsWithoutAPresetKeepTheTempoButFallBackToTheDefault
     EXPECT_TRUE (log.contains (spdlog::level::err, "Failed to restore state because no preset information available"));
     EXPECT_EQ (source->getOwnBpm(), 88.0);
     EXPECT_FALSE (source->isHostSyncEnabled());
-    EXPECT_EQ (source->getOwnBpmAtomic(), 88.0);
-    EXPECT_FALSE (source->isHostSyncAtomic());
     // The default state comes after the settings: its snap to grid wins.
     expectDefaultState (source);
 }
@@ -461,7 +462,6 @@ TEST_P (StateOrder, TheLastCallDecides)
     EXPECT_EQ (source.getPointPositions(), c.positions);
     EXPECT_EQ (source.parameter (flat::ParameterType_Volume).getRealValue(), c.volumeDb);
     EXPECT_EQ (source->getOwnBpm(), c.bpm);
-    EXPECT_EQ (source->getOwnBpmAtomic(), c.bpm);
 }
 
 std::vector<OrderParam> orderParams()
