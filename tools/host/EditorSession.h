@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <ostream>
 
 class X11Desktop;
@@ -33,8 +34,15 @@ private:
     class Audio;
 
     std::unique_ptr<Window> open (std::ostream& out);
+    /** Once the screen has settled (captureSettled), what the editor's area shows, into the file. */
     bool takePicture (Window& window, const juce::File& file, std::ostream& out);
-    void perform (Window& window, const HostOptions::EditorAction& action);
+
+    /** What the screen shows over the area once it has stopped changing: captures a short
+        interval apart until several in a row match (a caret's blink aside), or until a time-out,
+        when the last capture is returned. Runs the message loop while it waits. */
+    std::optional<juce::Image> captureSettled (Window& window, juce::Rectangle<int> area);
+    void perform (Window& window, const HostOptions::EditorAction& action, Audio& audio);
+    juce::Rectangle<int> editorArea (Window& window) const;
 
     juce::AudioPluginInstance& instance;
     const HostOptions& options;

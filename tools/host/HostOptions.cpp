@@ -100,7 +100,9 @@ juce::String HostOptions::usage()
            "  --click <x>,<y>            a left click at a point of the editor (in the editor's\n"
            "                             pixels), made with the display's pointer; repeatable, in order\n"
            "  --right-click <x>,<y>      the same with the right button\n"
-           "  --long-press <x>,<y>       the left button held for 1.3 s\n"
+           "  --long-press <x>,<y>       the left button held for 1.3 s, and on until the screen\n"
+           "                             shows a change (at most 10 s), as a user holds until\n"
+           "                             something opens; the audio pauses meanwhile\n"
            "  --wait-ms <ms>             a pause, the message loop running\n"
            "  --open-close <n>           open and close the editor n times (1); the input and the\n"
            "                             picture belong to the first opening, and each opening\n"
@@ -270,6 +272,7 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
             action.position = { value.substring (0, comma).getIntValue(), value.substring (comma + 1).getIntValue() };
             action.button = arg == "--right-click" ? 3 : 1;
             action.holdMs = arg == "--long-press" ? 1300 : 30;
+            action.holdUntilChanged = arg == "--long-press";
             options.editorActions.push_back (action);
         }
         else

@@ -84,6 +84,7 @@ struct HostOptions
         juce::Point<int> position;
         int button = 1;
         int holdMs = 0;
+        bool holdUntilChanged = false; ///< held on past holdMs until the screen changes
     };
     int editorCycles = 1;
     int editorOpenMs = 500;

@@ -98,7 +98,8 @@ std::optional<juce::Image> X11Desktop::capture (juce::Component& topLevel, juce:
     return result;
 }
 
-bool X11Desktop::click (juce::Component& topLevel, juce::Point<int> inComponent, int button, int holdMs)
+bool X11Desktop::click (juce::Component& topLevel, juce::Point<int> inComponent, int button, int holdMs,
+                        const std::function<bool()>& releaseWhen, int maximumHoldMs)
 {
     const auto window = windowOf (topLevel);
     if (! isAvailable() || window == 0)
@@ -115,6 +116,9 @@ bool X11Desktop::click (juce::Component& topLevel, juce::Point<int> inComponent,
     XTestFakeButtonEvent (display->connection, (unsigned int) button, True, CurrentTime);
     XFlush (display->connection);
     runMessageLoop (holdMs);
+    if (releaseWhen)
+        for (int held = holdMs; held < maximumHoldMs && ! releaseWhen(); held += 50)
+            runMessageLoop (50);
     XTestFakeButtonEvent (display->connection, (unsigned int) button, False, CurrentTime);
     XFlush (display->connection);
     runMessageLoop (60);
@@ -131,6 +135,6 @@ X11Desktop::X11Desktop() : display (std::make_unique<Display>()) {}
 X11Desktop::~X11Desktop() = default;
 bool X11Desktop::isAvailable() const { return false; }
 std::optional<juce::Image> X11Desktop::capture (juce::Component&, juce::Rectangle<int>) { return std::nullopt; }
-bool X11Desktop::click (juce::Component&, juce::Point<int>, int, int) { return false; }
+bool X11Desktop::click (juce::Component&, juce::Point<int>, int, int, const std::function<bool()>&, int) { return false; }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 /** What the host does on the X display beyond JUCE: it reads back what a window shows, the
@@ -26,8 +27,11 @@ public:
     std::optional<juce::Image> capture (juce::Component& topLevel, juce::Rectangle<int> areaInComponent);
 
     /** The pointer to a point of a top-level component's window; a button pressed there, held for
-        holdMs while the message loop runs, then released. button: 1 left, 3 right. */
-    bool click (juce::Component& topLevel, juce::Point<int> inComponent, int button, int holdMs);
+        holdMs while the message loop runs, then released. button: 1 left, 3 right. With
+        releaseWhen, the button is held on past holdMs until it answers true (asked every 50 ms),
+        or until maximumHoldMs in all. */
+    bool click (juce::Component& topLevel, juce::Point<int> inComponent, int button, int holdMs,
+                const std::function<bool()>& releaseWhen = {}, int maximumHoldMs = 10000);
 
 private:
     struct Display;
