@@ -208,8 +208,8 @@ private:
     };
 
     void addParameters();
-    /** Prepares the engine for the running layout at the rate and block size of the
-        specification. Under the audio lock. */
+    /** Prepares the engine for the running layout at the stored sample rate and maximum block
+        size. Under the audio lock. */
     void prepareForRunningLayout();
     /** Under the latency lock. */
     void updateLatencyLocked (int samples);

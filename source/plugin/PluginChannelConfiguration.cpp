@@ -257,22 +257,25 @@ void PluginChannelConfiguration::store (zorv::ChannelConfiguration& pair, const 
     pair = value;
 }
 
-zorv::ChannelConfiguration PluginChannelConfiguration::getPluginChannelConfiguration() const
+zorv::ChannelConfiguration PluginChannelConfiguration::read (const zorv::ChannelConfiguration& pair) const
 {
     const std::lock_guard lock (pairsMutex);
-    return pluginConfiguration;
+    return pair;
+}
+
+zorv::ChannelConfiguration PluginChannelConfiguration::getPluginChannelConfiguration() const
+{
+    return read (pluginConfiguration);
 }
 
 zorv::ChannelConfiguration PluginChannelConfiguration::getPreferredChannelConfiguration() const
 {
-    const std::lock_guard lock (pairsMutex);
-    return preferredConfiguration;
+    return read (preferredConfiguration);
 }
 
 zorv::ChannelConfiguration PluginChannelConfiguration::getRunningChannelConfiguration() const
 {
-    const std::lock_guard lock (pairsMutex);
-    return runningConfiguration;
+    return read (runningConfiguration);
 }
 
 void PluginChannelConfiguration::setRunningConfigurationChangedCallback (std::function<void()> callback)

@@ -153,6 +153,7 @@ private:
     /** Inside the guard. */
     std::optional<RunningChange> updateRunningInGuard (bool callCallback);
     void store (zorv::ChannelConfiguration& pair, const zorv::ChannelConfiguration& value);
+    zorv::ChannelConfiguration read (const zorv::ChannelConfiguration& pair) const;
     void tellRunningChange (const RunningChange& change);
     void notifyPreferredChanged();
     /** At once on the message thread, else posted there. */

@@ -39,17 +39,7 @@ void PluginContext::setBpm (double bpm, bool fromHost, Subscriber* except)
 
     target.store (bpm);
     if (hostSyncEnabled.load() == fromHost)
-        announceTempo (except);
-}
-
-void PluginContext::announceTempo (Subscriber* except)
-{
-    subscribers.callAsync ([this] (Subscriber& s)
-                           {
-                               const auto sync = isHostSyncEnabled();
-                               s.bpmChanged (sync, sync ? getHostBpm() : getOwnBpm());
-                           },
-                           except);
+        subscribers.callAsync ([this] (Subscriber& s) { s.bpmChanged (isHostSyncEnabled(), getBpmInForce()); }, except);
 }
 
 void PluginContext::setHostSyncEnabled (bool enabled, Subscriber* except)
@@ -61,9 +51,8 @@ void PluginContext::setHostSyncEnabled (bool enabled, Subscriber* except)
     hostSyncEnabled.store (enabled);
     subscribers.callAsync ([this] (Subscriber& s)
                            {
-                               const auto sync = isHostSyncEnabled();
-                               s.hostSyncChanged (sync);
-                               s.bpmChanged (sync, sync ? getHostBpm() : getOwnBpm());
+                               s.hostSyncChanged (isHostSyncEnabled());
+                               s.bpmChanged (isHostSyncEnabled(), getBpmInForce());
                            },
                            except);
 }
@@ -85,15 +74,7 @@ void PluginContext::setTimeSignature (juce::AudioPlayHead::TimeSignature newTime
         return;
 
     timeSignature = newTimeSignature;
-    subscribers.callAsync ([this] (Subscriber& s)
-    {
-        juce::AudioPlayHead::TimeSignature now;
-        {
-            const std::lock_guard readLock (fieldsMutex);
-            now = timeSignature;
-        }
-        s.timeSignatureChanged (now);
-    });
+    subscribers.callAsync ([this] (Subscriber& s) { s.timeSignatureChanged (getTimeSignature()); });
 }
 
 void PluginContext::setTimelineSettings (const flat::TimelineSettingsT& settings)
@@ -119,6 +100,7 @@ void PluginContext::updateTimelineSettings (const TimelineUpdate& update, zorv::
     if (! update)
         return;
 
+    const auto notification = [this] (Subscriber& s) { s.timelineSettingsChanged (getTimelineSettings()); };
     {
         const std::lock_guard lock (fieldsMutex);
         // Edited as a copy: the callable may read the context.
@@ -129,13 +111,13 @@ void PluginContext::updateTimelineSettings (const TimelineUpdate& update, zorv::
 
         if (strategy != zorv::CallbackStrategy::sync)
         {
-            subscribers.notify ([this] (Subscriber& s) { s.timelineSettingsChanged (getTimelineSettings()); }, strategy);
+            subscribers.notify (notification, strategy);
             return;
         }
     }
 
     // At once, on this thread, outside the lock: a subscriber may change the context again.
-    subscribers.notify ([this] (Subscriber& s) { s.timelineSettingsChanged (getTimelineSettings()); }, strategy);
+    subscribers.notify (notification, strategy);
 }
 
 void PluginContext::updateGridSettings (const GridUpdate& update)
@@ -194,6 +176,12 @@ flat::GridSettingsT PluginContext::getGridSettings() const
     return gridSettings;
 }
 
+juce::AudioPlayHead::TimeSignature PluginContext::getTimeSignature() const
+{
+    const std::lock_guard lock (fieldsMutex);
+    return timeSignature;
+}
+
 void PluginContext::limitTimelineSettings (flat::TimelineSettingsT& t)
 {
     // Comparisons written so that a NaN zoom or scroll falls to the nearest safe value.
@@ -222,8 +210,8 @@ void PluginContext::Subscriber::subscribe (PluginContext& newContext)
     flat::TimelineSettingsT timeline;
     {
         const std::lock_guard lock (newContext.fieldsMutex);
-        sync = newContext.hostSyncEnabled.load();
-        bpm = sync ? newContext.hostBpm.load() : newContext.ownBpm.load();
+        sync = newContext.isHostSyncEnabled();
+        bpm = newContext.getBpmInForce();
         signature = newContext.timeSignature;
         grid = newContext.gridSettings;
         timeline = newContext.timelineSettings;

@@ -154,6 +154,10 @@ public:
     double getHostBpm() const noexcept { return hostBpm.load(); }
     bool isTooltipsEnabled() const noexcept { return tooltipsEnabled.load(); }
 
+    /** The tempo shown and announced as the one in force: the host's while synced, else the own
+        one. Lock-free. */
+    double getBpmInForce() const noexcept { return isHostSyncEnabled() ? getHostBpm() : getOwnBpm(); }
+
     /** Copies, taken under the context's lock. */
     flat::TimelineSettingsT getTimelineSettings() const;
     flat::GridSettingsT getGridSettings() const;
@@ -168,8 +172,7 @@ public:
 private:
     void stepDivision (int direction);
 
-    /** Queues the tempo in force (as it is when delivered) to everyone but except. Under the lock. */
-    void announceTempo (Subscriber* except);
+    juce::AudioPlayHead::TimeSignature getTimeSignature() const;
 
     // Every write, whole, and every read of the structures below. Recursive: an edit's callable
     // may read the context.

@@ -58,12 +58,6 @@ void setUpCheckBox (CheckBoxWithLabel& row, const juce::String& text, const juce
     row.button.setTooltip (tip);
 }
 
-/** The tempo the engine runs at: the host's while synced, else the own one. */
-double tempoInForce (const PluginContext& context)
-{
-    return context.isHostSyncEnabled() ? context.getHostBpm() : context.getOwnBpm();
-}
-
 /** A typed text as a log shows it: one line, no longer than a tempo needs to be. */
 juce::String forLog (const juce::String& typed)
 {
@@ -241,7 +235,7 @@ void MenuView::applyTypedTempo()
         {
             // The engine cannot use it and a restore would replace it: keep the tempo in force.
             SPDLOG_WARN ("Typed tempo \"{}\" is not a number above 0, keeping {} BPM", forLog (typed),
-                         formatTempo (tempoInForce (*pluginContext)));
+                         formatTempo (pluginContext->getBpmInForce()));
             showTempoInForce();
         }
     }
@@ -252,7 +246,7 @@ void MenuView::applyTypedTempo()
 void MenuView::showTempoInForce()
 {
     if (auto* pluginContext = getPluginContext())
-        bpmEditor.editor.setText (formatTempo (tempoInForce (*pluginContext)), false);
+        bpmEditor.editor.setText (formatTempo (pluginContext->getBpmInForce()), false);
 }
 
 void MenuView::toggleDivisionMenu()
