@@ -341,6 +341,12 @@ void MainPluginProcessor::reportEngineLatency()
     updateLatencyLocked (delayLineList.getLatencySamples());
 }
 
+int MainPluginProcessor::getReportedLatency()
+{
+    const std::lock_guard lock (latencyMutex);
+    return getLatencySamples();
+}
+
 void MainPluginProcessor::updateLatencyLocked (int samples)
 {
     if (samples == getLatencySamples())
@@ -372,6 +378,10 @@ bool MainPluginProcessor::isPrepared() const
 //==============================================================================================
 void MainPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // A VST3 host reads the latency once it has set up the rate, right before it activates the
+    // plug-in, which is what calls this.
+    const auto latencyHostHolds = getReportedLatency();
+
     {
         const ScopedAudioLock lock (*this);
         prepared = false;
@@ -400,6 +410,29 @@ void MainPluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize
     // renders at once, and compensates with what it read. Outside the audio lock, since the host
     // may answer the report at once.
     reportEngineLatency();
+    tellHostOfLatencyMovedFrom (latencyHostHolds);
+}
+
+void MainPluginProcessor::tellHostOfLatencyMovedFrom (int latencyHostHolds)
+{
+    // The wrapper tells the host of a change at once only on the message thread; from any other
+    // thread it queues the news for the message thread, which gives it to the host after the
+    // host's activation has returned and it has begun to render with the figure it read. That
+    // also holds for a report the preparation queued itself that the message thread ran
+    // meanwhile, so what counts is the figure the host held when the preparation began, not
+    // which thread changed it. Only a figure that moved is told: a host that answers by
+    // activating again prepares for the same rate, finds it unchanged and is not told again.
+    const auto latency = getReportedLatency();
+    if (latency == latencyHostHolds || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (hostComponentHandler.tellLatencyChanged())
+        SPDLOG_DEBUG ("Told the host of the latency of {} samples while it activates", latency);
+}
+
+void MainPluginProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    hostComponentHandler.set (handler);
 }
 
 void MainPluginProcessor::prepareForRunningLayout()

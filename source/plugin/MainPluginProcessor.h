@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostComponentHandler.h"
 #include "MainParameter.h"
 #include "PluginChannelConfiguration.h"
 #include "PluginContext.h"
@@ -55,6 +56,7 @@
     small locks are taken last and alone.
 */
 class MainPluginProcessor : public juce::AudioProcessor,
+                            public juce::VST3ClientExtensions,
                             public PluginContext,
                             public juce::Timer
 {
@@ -85,7 +87,8 @@ public:
     const juce::String getName() const override;
 
     /** Host's set-up thread, while no block is processed. Takes the audio lock; the latency the
-        engine has for the new rate is in force (getLatencySamples) when it returns. */
+        engine has for the new rate is in force (getLatencySamples) when it returns, and a VST3
+        host that holds another figure has been told of it (see setIComponentHandler). */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
     /** Stops the timer; the buffers stay until the next preparation. */
@@ -121,6 +124,12 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==========================================================================================
+    // VST3ClientExtensions
+    /** The host's component handler, as the VST3 wrapper hands it over (null: none). A preparation
+        off the message thread that changes the latency tells the host through it at once. */
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     //==========================================================================================
     // PluginContext
@@ -213,6 +222,11 @@ private:
     void prepareForRunningLayout();
     /** Under the latency lock. */
     void updateLatencyLocked (int samples);
+    /** The latency the host was last given (getLatencySamples), read under the latency lock. */
+    int getReportedLatency();
+    /** The end of a preparation on the host's thread: tells a VST3 host directly when the latency
+        is no longer the figure it held when the preparation began. */
+    void tellHostOfLatencyMovedFrom (int latencyHostHolds);
     void readPlayHead (BlockControls& controls);
     /** The parameters' values for the block; no lock, no allocation. */
     void readParameters (BlockControls& controls) const noexcept;
@@ -242,6 +256,7 @@ private:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager; // message thread
     std::mutex audioMutex;
     std::mutex latencyMutex;                     // one latency report at a time, from any thread
+    HostComponentHandler hostComponentHandler;   // host's set-up thread sets, preparations tell
     std::atomic<std::thread::id> audioMutexOwner {}; // the non-audio thread holding audioMutex, if any
     PluginChannelConfiguration channelConfiguration;
     bool prepared = false;                       // audio lock

@@ -1,7 +1,7 @@
 // The built module in another host: Ardour's headless Lua session tool, with its dummy audio
-// backend, puts the plug-in on a stereo track between a one-sample generator and a Lua
-// processor that keeps every sample it sees that is not silent, rolls the transport and prints
-// what was kept. (Ardour's export of a session holding any JUCE 7.0.5 VST3, even one that does
+// backend, puts the plug-in (pitch off, or switched on as it joins the track) on a stereo track
+// between a one-sample generator and a Lua processor that keeps every sample it sees that is not
+// silent, rolls the transport and prints what was kept and the track's latency. (Ardour's export of a session holding any JUCE 7.0.5 VST3, even one that does
 // nothing, aborts in a good share of runs with heap corruption in its export channels, so the
 // audio is taken from the track itself.)
 
@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
+#include <string>
 
 using quivet::test::builtModule;
 using quivet::test::defaultFilterResponse;
@@ -96,6 +98,10 @@ do
 			processor = ARDOUR.LuaAPI.new_luaproc (Session, name)
 		end
 		assert (not processor:isnil (), "no " .. name)
+		if name == "Quivet Delay" and PITCH then
+			-- Pitch Enabled, the thirteenth parameter.
+			assert (ARDOUR.LuaAPI.set_processor_param (processor, 12, 1), "no pitch switch")
+		end
 		track:add_processor_by_index (processor, i - 1, nil, true)
 		print ("processor: " .. processor:display_name ())
 		if name == "Keep Loud Samples" then capture = processor end
@@ -113,6 +119,7 @@ do
 	for k = 0, math.floor (kept[1]) - 1 do
 		print (string.format ("sample %d %d %.7f", math.floor (kept[2 + 3 * k]), math.floor (kept[3 + 3 * k]), kept[4 + 3 * k]))
 	end
+	print ("track latency: " .. track:signal_latency ())
 	print ("rolled")
 end
 -- The session's objects must go before the session does.
@@ -120,10 +127,23 @@ collectgarbage ()
 close_session ()
 )lua";
 
+struct SessionCase
+{
+    std::string name;
+    bool pitchOn;
+    int latency; ///< the plug-in's, which the track reports and the capture after it sees
+};
+
+void PrintTo (const SessionCase& c, std::ostream* os) { *os << c.name; }
+
+class ArdourSession : public ::testing::TestWithParam<SessionCase>
+{
+};
 } // namespace
 
-TEST (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultState)
+TEST_P (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultPoints)
 {
+    const auto& c = GetParam();
     if (! luaSession.existsAsFile() || ! vst3Scanner.existsAsFile())
         GTEST_SKIP() << "Ardour's Lua session tool is not installed";
 #ifdef QUIVET_SANITIZED_BUILD
@@ -139,7 +159,7 @@ TEST (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultState)
     ASSERT_TRUE (scripts.getChildFile ("impulse_at_half_a_second.lua").replaceWithText (impulseScript));
     ASSERT_TRUE (scripts.getChildFile ("keep_loud_samples.lua").replaceWithText (captureScript));
     const auto script = home.get().getChildFile ("session.lua");
-    ASSERT_TRUE (script.replaceWithText (juce::String (sessionScript).replace ("SESSION", home.get().getChildFile ("session").getFullPathName())));
+    ASSERT_TRUE (script.replaceWithText (juce::String (sessionScript).replace ("SESSION", home.get().getChildFile ("session").getFullPathName()).replace ("PITCH", c.pitchOn ? "true" : "false")));
 
     const juce::StringArray environment { "env", "HOME=" + home.get().getFullPathName(),
                                           "XDG_CACHE_HOME=" + home.get().getChildFile (".cache").getFullPathName(),
@@ -171,26 +191,38 @@ TEST (ArdourSession, TrackHoldsTheDryImpulseAndTheFourTapsOfTheDefaultState)
         kept[fields[2].getIntValue()][fields[1].getIntValue()] = fields[3].getFloatValue();
     }
 
+    EXPECT_TRUE (lines.contains ("track latency: " + juce::String (c.latency))) << rolled.output;
+
     // Ardour's default tempo map: 120 BPM in 4/4. The dry impulse at 24000 at sin(pi/4), the
-    // four points a quarter bar (24000 samples) apart, each through its default filters.
+    // four points a quarter bar (24000 samples) apart, each through its default filters; all of
+    // it the plug-in's latency later, since the capture sits right after the plug-in.
     const auto halfGain = (float) std::sin (juce::MathConstants<double>::pi / 4.0);
     const auto response = defaultFilterResponse (48000.0, 4);
+    // The pitch shifter passes a unit shift with a little error of its own.
+    const auto tapTolerance = c.pitchOn ? 1.0e-2f : 1.0e-5f;
     for (int channel = 0; channel < 2; ++channel)
     {
         const auto& samples = kept[channel];
+        const auto dry = 24000 + c.latency;
         ASSERT_FALSE (samples.empty()) << rolled.output;
-        EXPECT_EQ (samples.begin()->first, 24000) << "nothing before the impulse";
-        EXPECT_NEAR (samples.at (24000), halfGain, 1.0e-6f);
-        EXPECT_EQ (samples.count (24001), 0u);
+        EXPECT_EQ (samples.begin()->first, dry) << "nothing before the impulse";
+        ASSERT_EQ (samples.count (dry), 1u) << rolled.output;
+        EXPECT_NEAR (samples.at (dry), halfGain, 1.0e-6f);
+        EXPECT_EQ (samples.count (dry + 1), 0u);
 
-        for (const auto tap : { 48000, 72000, 96000, 120000 })
+        for (const auto quarterBars : { 1, 2, 3, 4 })
         {
+            const auto tap = dry + quarterBars * 24000;
             EXPECT_EQ (samples.count (tap - 1), 0u) << tap;
             for (int i = 0; i < 4; ++i)
             {
                 ASSERT_EQ (samples.count (tap + i), 1u) << "tap " << tap << " + " << i << "\n" << rolled.output;
-                EXPECT_NEAR (samples.at (tap + i), halfGain * (float) response[(size_t) i], 1.0e-5f) << "tap " << tap << " + " << i;
+                EXPECT_NEAR (samples.at (tap + i), halfGain * (float) response[(size_t) i], tapTolerance) << "tap " << tap << " + " << i;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Pitch, ArdourSession,
+                          ::testing::Values (SessionCase { "PitchOff", false, 0 }, SessionCase { "PitchOn", true, 4800 }),
+                          [] (const ::testing::TestParamInfo<SessionCase>& caseInfo) { return caseInfo.param.name; });

@@ -204,7 +204,7 @@ TEST (HostCommandLine, HelpDescribesTheAnalysisAndValidatorOptions)
     const auto result = runHost ({ "help" });
     ASSERT_TRUE (result.ok()) << result.output;
     for (auto* option : { "--find-taps", "--png ", "--png-size", "--tap-threshold", "--random-params", "--state-round-trips",
-                          "--stress", "--repeat", "--realtime", "--block-pattern", "--param-at", "non-finite" })
+                          "--stress", "--repeat", "--realtime", "--block-pattern", "--param-at", "--rates", "non-finite" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 }
 
@@ -213,7 +213,8 @@ TEST (HostCommandLine, BadValuesAreRefusedBeforeLoading)
     for (const auto& bad : { juce::StringArray { "--repeat", "0" }, juce::StringArray { "--png-size", "640" },
                              juce::StringArray { "--tap-threshold", "0" }, juce::StringArray { "--seconds", "-1" },
                              juce::StringArray { "--block-pattern", "0,512" }, juce::StringArray { "--param-at", "Volume=0" },
-                             juce::StringArray { "--param-at", "-5:Volume=0" }, juce::StringArray { "--param-at", "100:Volume" } })
+                             juce::StringArray { "--param-at", "-5:Volume=0" }, juce::StringArray { "--param-at", "100:Volume" },
+                             juce::StringArray { "--rates", "48000,0" }, juce::StringArray { "--rates", "44100,x" } })
     {
         const auto result = runHost (renderArguments (bad));
         EXPECT_TRUE (result.started && result.finished);

@@ -140,6 +140,95 @@ TEST (ProcessorEndToEnd, PitchOnReportsItsLatencyAndDelaysDryAndTapsAlike)
     EXPECT_EQ (lags, (std::vector<int> { latency, latency + 24000, latency + 48000, latency + 72000, latency + 96000 })) << result.output;
 }
 
+//==============================================================================================
+// A host reads the latency right after preparing and compensates with that figure from the first
+// block: it must be the engine's figure then, at every rate of one instance.
+struct LatencyCase
+{
+    std::string name;
+    juce::StringArray arguments;
+    bool pitchStateFile; ///< a state saved with pitch on is restored before the first preparation
+    std::vector<std::pair<double, int>> rateAndLatency;
+};
+
+void PrintTo (const LatencyCase& c, std::ostream* os) { *os << c.name; }
+
+class ProcessorEndToEndLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+TEST_P (ProcessorEndToEndLatency, HostHoldsTheEngineLatencyFromTheFirstBlockAtEveryRate)
+{
+    const auto& c = GetParam();
+    ScopedTemporaryFolder folder;
+    auto arguments = renderArguments ({ "--seconds", "2.2", "--find-taps" });
+    arguments.addArray (c.arguments);
+
+    juce::StringArray rates;
+    for (const auto& [rate, latency] : c.rateAndLatency)
+        rates.add (juce::String (rate, 0));
+    arguments.addArray ({ "--rates", rates.joinIntoString (",") });
+
+    if (c.pitchStateFile)
+    {
+        // Saved by an instance with pitch on, as a project keeps it.
+        const auto file = folder.get().getChildFile ("pitch.state");
+        const auto saved = runHost (renderArguments ({ "--seconds", "0.1", "--param", "Pitch Enabled=1", "--save-state", file.getFullPathName() }));
+        ASSERT_TRUE (saved.ok()) << saved.output;
+        arguments.addArray ({ "--load-state", file.getFullPathName() });
+    }
+
+    const auto result = runHost (arguments, 240000);
+    ASSERT_TRUE (result.ok()) << result.output;
+
+    // One section per rate, in order, each opened by "rate: <Hz>".
+    std::vector<juce::StringArray> sections;
+    for (const auto& line : linesOf (result.output))
+    {
+        if (line.startsWith ("rate: "))
+            sections.emplace_back();
+        else if (! sections.empty())
+            sections.back().add (line);
+    }
+    ASSERT_EQ (sections.size(), c.rateAndLatency.size()) << result.output;
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto [rate, latency] = c.rateAndLatency[i];
+        const auto& lines = sections[i];
+        SCOPED_TRACE (juce::String (rate, 0).toStdString() + " Hz");
+
+        // Read right after preparing, before the first block.
+        EXPECT_TRUE (lines.contains ("latency samples: " + juce::String (latency))) << result.output;
+        EXPECT_TRUE (lines.contains ("tail seconds: 10")) << result.output;
+
+        // The dry copy at exactly that lag; the four points a quarter bar (half a second at 120 BPM)
+        // apart after it, their peaks within the default filters' spread.
+        std::vector<int> taps;
+        int dry = -1;
+        for (const auto& line : lines)
+        {
+            if (line.startsWith ("dry: "))
+                dry = line.fromFirstOccurrenceOf (": ", false, false).getIntValue();
+            else if (line.startsWith ("tap "))
+                taps.push_back (line.fromFirstOccurrenceOf (": ", false, false).getIntValue());
+        }
+        EXPECT_EQ (dry, latency) << result.output;
+        ASSERT_EQ (taps.size(), 4u) << result.output;
+        for (size_t k = 0; k < taps.size(); ++k)
+            EXPECT_NEAR (taps[k], latency + (double) (k + 1) * rate / 2.0, 2.0) << "tap " << k + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rates, ProcessorEndToEndLatency,
+    ::testing::Values (
+        LatencyCase { "PitchOnAcrossRates", { "--param", "Pitch Enabled=1" }, false, { { 44100.0, 4410 }, { 48000.0, 4800 }, { 96000.0, 9600 } } },
+        LatencyCase { "PitchOnFirstPreparation", { "--param", "Pitch Enabled=1" }, false, { { 96000.0, 9600 } } },
+        LatencyCase { "PitchOnFromARestoredState", {}, true, { { 48000.0, 4800 }, { 96000.0, 9600 }, { 44100.0, 4410 } } },
+        LatencyCase { "PitchOffAcrossRates", {}, false, { { 44100.0, 0 }, { 48000.0, 0 }, { 96000.0, 0 } } }),
+    [] (const ::testing::TestParamInfo<LatencyCase>& caseInfo) { return caseInfo.param.name; });
+
 TEST (ProcessorEndToEnd, WithoutFiltersEachTapIsOneSampleAtTheMixGain)
 {
     const auto result = runHost (renderArguments ({ "--seconds", "2.1", "--peaks", "0.000001",

@@ -38,6 +38,10 @@ juce::String HostOptions::usage()
            "  quivet-host editor <module.vst3> [options]\n"
            "options:\n"
            "  --rate <Hz>                sample rate (48000)\n"
+           "  --rates <Hz,Hz,...>        render one instance at each rate in turn, prepared afresh\n"
+           "                             for each as a host does when its rate changes; each render\n"
+           "                             opens with \"rate: <Hz>\" (in place of --rate; --out and\n"
+           "                             --png keep the last)\n"
            "  --block <samples>          maximum block size (512)\n"
            "  --block-pattern <a,b,...>  sizes of the blocks processed, cycled\n"
            "  --layout <in>:<out>        mono, stereo, 5.1, 7.1, 7.1.2, 7.1.4, 7.0, quad, lcr, discrete:N\n"
@@ -157,6 +161,12 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
         auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (next()); };
 
         if (arg == "--rate") options.sampleRate = next().getDoubleValue();
+        else if (arg == "--rates")
+        {
+            options.sampleRates.clear();
+            for (auto& token : juce::StringArray::fromTokens (next(), ",", {}))
+                options.sampleRates.push_back (token.getDoubleValue());
+        }
         else if (arg == "--block") options.blockSize = next().getIntValue();
         else if (arg == "--block-pattern")
         {
@@ -285,7 +295,11 @@ bool HostOptions::parse (int argc, char* argv[], HostOptions& options, juce::Str
             return false;
     }
 
-    if (! (options.sampleRate > 0.0 && std::isfinite (options.sampleRate)) || options.blockSize <= 0)
+    if (! options.sampleRates.empty())
+        options.sampleRate = options.sampleRates.front();
+    const auto positive = [] (double rate) { return rate > 0.0 && std::isfinite (rate); };
+    if (! positive (options.sampleRate) || ! std::all_of (options.sampleRates.begin(), options.sampleRates.end(), positive)
+        || options.blockSize <= 0)
     {
         error = "sample rate and block size must be positive";
         return false;

@@ -15,6 +15,9 @@ struct HostOptions
     juce::File module;
 
     double sampleRate = 48000.0;
+    /** One instance rendered at each of these rates in turn, prepared afresh for each; empty:
+        sampleRate alone. */
+    std::vector<double> sampleRates;
     int blockSize = 512;
     /** Blocks handed to the plug-in cycle through these sizes (each at most blockSize);
         empty: always blockSize. */

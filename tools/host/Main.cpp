@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -34,11 +35,21 @@ int runRender (const HostOptions& options)
             std::cout << "run " << run << " of " << options.repeat << "\n";
         if (! renderer.loadAsConfigured (options))
             return PluginRenderer::failed;
-        const auto result = renderer.render (options, std::cout);
+
+        // One instance through every rate, as a host whose rate changes prepares it again.
+        const auto rates = options.sampleRates.empty() ? std::vector<double> { options.sampleRate } : options.sampleRates;
+        for (const auto rate : rates)
+        {
+            auto atRate = options;
+            atRate.sampleRate = rate;
+            if (! options.sampleRates.empty())
+                std::cout << "rate: " << rate << "\n";
+            const auto result = renderer.render (atRate, std::cout);
+            if (result == PluginRenderer::failed)
+                return result;
+            status = juce::jmax (status, (int) result);
+        }
         renderer.unload();
-        if (result == PluginRenderer::failed)
-            return result;
-        status = juce::jmax (status, (int) result);
     }
     return status;
 }

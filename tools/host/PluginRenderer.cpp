@@ -315,6 +315,7 @@ PluginRenderer::RenderResult PluginRenderer::render (const HostOptions& options,
     out << "layout: " << layoutName (instance->getBus (true, 0) != nullptr ? instance->getBus (true, 0)->getCurrentLayout() : juce::AudioChannelSet())
         << " -> " << layoutName (instance->getBus (false, 0) != nullptr ? instance->getBus (false, 0)->getCurrentLayout() : juce::AudioChannelSet()) << "\n";
     out << "latency samples: " << instance->getLatencySamples() << "\n";
+    out << "tail seconds: " << instance->getTailLengthSeconds() << "\n";
     for (const auto& change : scheduled)
         out << "parameter change: sample=" << change.sample << " " << change.parameter->getName (100) << "="
             << juce::String (change.value, 6) << "\n";
