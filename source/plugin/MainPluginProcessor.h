@@ -52,8 +52,9 @@
     back into the processor, so a restore or a save may follow at once from any thread.
 
     Locks, always taken in this order: the state manager's lock, the audio lock, the latency lock,
-    the delay-point list's own lock; the context's, the channel configuration's and the list's
-    small locks are taken last and alone.
+    the delay-point list's own lock; the context's, the channel configuration's, the list's and
+    the host handler's small locks are taken last and alone (the handler's is let go before the
+    host is called, since the host may call back in).
 */
 class MainPluginProcessor : public juce::AudioProcessor,
                             public juce::VST3ClientExtensions,
@@ -274,8 +275,7 @@ private:
     juce::WeakReference<MainPluginProcessor>::Master masterReference;
     friend class juce::WeakReference<MainPluginProcessor>;
 
-    // Last, so that it goes first: what it has queued for the message thread uses every member
-    // above, and its destruction drops that or waits for the call that runs.
+    // Last, so that it goes first: it works on every member above.
     PluginStateManager stateManager { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPluginProcessor)

@@ -240,7 +240,6 @@ juce::Rectangle<int> EditorSession::editorArea (Window& window) const
     return window.getLocalArea (&window.getEditor(), window.getEditor().getLocalBounds());
 }
 
-
 std::optional<juce::Image> EditorSession::captureSettled (Window& window, juce::Rectangle<int> area)
 {
     // What a press opened may still be on its way to the screen (a popup laid out but not yet
